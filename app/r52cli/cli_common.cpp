@@ -1,0 +1,41 @@
+#include "cli_common.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace r52::cli {
+
+bool ParseCommandLine(QCommandLineParser& parser, const QStringList& args,
+                      const QString& commandName, int& exitCode) {
+    parser.setApplicationDescription(commandName);
+    const QCommandLineOption help({"h", "help"}, "Show this help.");
+    parser.addOption(help);
+    QStringList full = args;
+    full.prepend(QStringLiteral("r52cli ") + commandName);
+    if (!parser.parse(full)) {
+        PrintErr(parser.errorText() + "\n" + parser.helpText());
+        exitCode = ExitUsage;
+        return false;
+    }
+    if (parser.isSet(help)) {
+        PrintOut(parser.helpText());
+        exitCode = ExitOk;
+        return false;
+    }
+    return true;
+}
+
+void PrintOut(const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    if (!text.endsWith('\n'))
+        std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void PrintErr(const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    if (!text.endsWith('\n'))
+        std::fputc('\n', stderr);
+}
+
+} // namespace r52::cli

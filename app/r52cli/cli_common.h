@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+#include <span>
+
+namespace r52::cli {
+
+// Exit status of every command.
+enum ExitCode : int {
+    ExitOk = 0,
+    ExitDevice = 1, // the device refused, did not answer or is not suitable (diff: files differ)
+    ExitUsage = 2,
+    ExitFile = 3,   // a bad or unreadable file
+};
+
+// A command takes its own arguments (the command words already removed) and
+// returns its exit status.
+struct Command {
+    QStringList words; // e.g. {"codes", "read"}
+    QString summary;
+    int (*run)(const QStringList& args);
+};
+
+std::span<const Command> Commands();
+
+// Parses `args` for a command: adds --help, prints usage errors to stderr.
+// Returns false when the command should exit now with `exitCode`.
+[[nodiscard]] bool ParseCommandLine(QCommandLineParser& parser, const QStringList& args,
+                                    const QString& commandName, int& exitCode);
+
+void PrintOut(const QString& text);
+void PrintErr(const QString& text);
+
+} // namespace r52::cli

@@ -1,0 +1,47 @@
+// r52cli: reads, writes, inspects and compares R52 configurations without the
+// desktop tool.
+#include "cli_common.h"
+
+#include <QCoreApplication>
+
+using namespace r52::cli;
+
+namespace {
+
+QString Usage() {
+    QString text = QStringLiteral("Usage: r52cli <command> [options]\n\nCommands:\n");
+    for (const Command& c : Commands())
+        text += QStringLiteral("  %1  %2\n").arg(c.words.join(' '), -24).arg(c.summary);
+    text += QStringLiteral("\nRun 'r52cli <command> --help' for a command's options.\n");
+    return text;
+}
+
+// The command whose words match the start of `args` longest, or nullptr.
+const Command* FindCommand(const QStringList& args) {
+    const Command* best = nullptr;
+    for (const Command& c : Commands()) {
+        if (c.words.size() <= args.size() && args.mid(0, c.words.size()) == c.words &&
+            (!best || c.words.size() > best->words.size()))
+            best = &c;
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("r52cli"));
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.first() == "--help" || args.first() == "-h" ||
+        args.first() == "help") {
+        PrintOut(Usage());
+        return args.isEmpty() ? ExitUsage : ExitOk;
+    }
+    const Command* command = FindCommand(args);
+    if (!command) {
+        PrintErr(QStringLiteral("Unknown command '%1'.\n\n").arg(args.first()) + Usage());
+        return ExitUsage;
+    }
+    return command->run(args.mid(command->words.size()));
+}
