@@ -1,0 +1,199 @@
+#include "settings/config_file.h"
+
+#include "protocol/crc16.h"
+#include "settings/settings_image.h"
+#include "settings/settings_layout.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <algorithm>
+
+namespace r52 {
+
+namespace sl = settings_layout;
+
+namespace {
+
+bool WriteAtomically(const QString& fileName, const QByteArray& bytes) {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool AppendToFile(const QString& fileName, const QByteArray& bytes) {
+    QFile file(fileName);
+    if (!file.exists() || !file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    return file.write(bytes) == bytes.size();
+}
+
+TDeviceFrame InfoFileFrame(const TDeviceFrame& infoRecord) {
+    TDeviceFrame f = infoRecord;
+    // A record that was never filled still has to open again as a file.
+    f.SetFrameType(device_info_layout::InfoFrameType);
+    f.SetLength(static_cast<uint16_t>(FrameHeaderSize + f.DataSize()));
+    SetFrameCrc(f);
+    return f;
+}
+
+void AppendProfilePieces(QByteArray& out, const QByteArray& text) {
+    for (qsizetype p = 0; p < text.size(); p += ProfileTextPieceSize) {
+        const qsizetype n = std::min<qsizetype>(ProfileTextPieceSize, text.size() - p);
+        TDeviceFrame f;
+        // Value is 16 bits; readers take the pieces in file order and ignore it.
+        InitFrame(f, ProfileTextFrameType, static_cast<uint16_t>(p));
+        SetFrameData(
+            f, AsBytes(text).subspan(static_cast<std::size_t>(p), static_cast<std::size_t>(n)));
+        SetFrameCrc(f);
+        out += EncodeFrame(f);
+    }
+}
+
+QByteArray ReadBounded(const QString& fileName, qint64 position, qint64 count) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(position))
+        return {};
+    return file.read(count);
+}
+
+// Frame 1 and the checks that only need it.
+bool CheckInfoFrame(OpenConfigResult& r, const QString& shownDeviceType) {
+    if (r.infoFrame.FrameType() != device_info_layout::InfoFrameType) {
+        r.errorKey = QString::fromLatin1(config_file_key::NotSupported);
+        return false;
+    }
+    r.info = ParseDeviceInfo(r.infoFrame);
+    const QStringList words = FirmwareWords(r.infoFrame.Data());
+    const QString firmware = words.isEmpty() ? QString() : words.at(0);
+    if (firmware < QLatin1String(MinFileFirmware)) {
+        r.errorKey = QString::fromLatin1(config_file_key::FirmwareTooLow);
+        return false;
+    }
+    const QString model = words.size() > 1 ? words.at(1) : QString();
+    r.askHardwareDiffer = !shownDeviceType.isEmpty() && shownDeviceType != model;
+    return true;
+}
+
+// The type-12 pieces and the settings frame that ends them.
+bool ReadProfileAndSettings(OpenConfigResult& r, std::span<const uint8_t> bytes, std::size_t& pos) {
+    TDeviceFrame f;
+    for (;;) {
+        if (!ReadFrameAt(bytes, pos, f))
+            return false;
+        if (f.FrameType() != ProfileTextFrameType)
+            break;
+        r.hasProfileText = true;
+        ++r.profilePieceCount;
+        const auto data = f.Data();
+        r.profileText.append(reinterpret_cast<const char*>(data.data()),
+                             static_cast<qsizetype>(data.size()));
+    }
+    r.settingsFrame = f;
+    r.settingsIsType4 = f.FrameType() == sl::SettingsFrameType;
+    const auto code = f.AccessCode();
+    const auto end = std::find(code.begin(), code.end(), uint8_t{0});
+    r.fileAccessCode = QByteArray(reinterpret_cast<const char*>(code.data()),
+                                  static_cast<qsizetype>(end - code.begin()));
+    const auto d = f.DataArea();
+    r.storedChecksum = static_cast<uint16_t>(d[sl::Checksum] | (d[sl::Checksum + 1] << 8));
+    r.computedChecksum = Crc16(d, sl::ChecksumFirst, sl::ChecksumCount);
+    r.bytesUsed = pos;
+    return true;
+}
+
+} // namespace
+
+bool ReadFrameAt(std::span<const uint8_t> bytes, std::size_t& position, TDeviceFrame& out) {
+    if (position > bytes.size() || bytes.size() - position < 2)
+        return false;
+    const auto rest = bytes.subspan(position);
+    const std::size_t length = rest[0] | (rest[1] << 8);
+    if (length < FrameHeaderSize || length > FrameMaxSize || rest.size() < length)
+        return false;
+    QByteArray buffer;
+    TDeviceFrame frame;
+    if (DecodeFrame(rest.first(length), buffer, frame) != DecodeStatus::Complete)
+        return false;
+    out = frame;
+    position += length;
+    return true;
+}
+
+bool TSettingsFile::ReadFrame(const QString& fileName, qint64& position, TDeviceFrame& out) {
+    if (position < 0)
+        return false;
+    const QByteArray window = ReadBounded(fileName, position, FrameReadWindow);
+    std::size_t at = 0;
+    if (!ReadFrameAt(AsBytes(window), at, out))
+        return false;
+    position += static_cast<qint64>(at);
+    return true;
+}
+
+bool TSettingsFile::WriteFrame(const QString& fileName, const TDeviceFrame& frame, bool append) {
+    const QByteArray bytes = EncodeFrame(frame);
+    return append ? AppendToFile(fileName, bytes) : WriteAtomically(fileName, bytes);
+}
+
+TDeviceFrame BuildSettingsFileFrame(const TDeviceFrame& settingsRecord,
+                                    const QByteArray& accessCode) {
+    TDeviceFrame f;
+    InitFrame(f, sl::SettingsFrameType, 0, accessCode.left(AccessCodeSize));
+    SetFrameData(f, settingsRecord.DataArea());
+    const uint16_t checksum = Crc16(f.DataArea(), sl::ChecksumFirst, sl::ChecksumCount);
+    f.DataArea()[sl::Checksum] = static_cast<uint8_t>(checksum & 0xFF);
+    f.DataArea()[sl::Checksum + 1] = static_cast<uint8_t>(checksum >> 8);
+    SetFrameCrc(f);
+    return f;
+}
+
+QByteArray BuildConfigFile(const ConfigFileParts& parts) {
+    QByteArray out = EncodeFrame(InfoFileFrame(parts.infoRecord));
+    AppendProfilePieces(out, parts.profileText);
+    out += EncodeFrame(BuildSettingsFileFrame(parts.settingsRecord, parts.accessCode));
+    return out;
+}
+
+QString SaveConfigFile(const QString& fileName, const ConfigFileParts& parts) {
+    if (WriteAtomically(fileName, BuildConfigFile(parts)))
+        return {};
+    return QString::fromLatin1(config_file_key::ErrorSaveSettings);
+}
+
+OpenConfigResult ParseConfigFile(std::span<const uint8_t> bytes, const QString& shownDeviceType) {
+    OpenConfigResult r;
+    std::size_t pos = 0;
+    if (!ReadFrameAt(bytes, pos, r.infoFrame)) {
+        r.errorKey = QString::fromLatin1(config_file_key::ErrorLoadSettings);
+        return r;
+    }
+    if (!CheckInfoFrame(r, shownDeviceType))
+        return r;
+    if (!ReadProfileAndSettings(r, bytes, pos)) {
+        r.errorKey = QString::fromLatin1(config_file_key::ErrorLoadSettings);
+        r.askHardwareDiffer = false;
+    }
+    return r;
+}
+
+OpenConfigResult OpenConfigFile(const QString& fileName, const QString& shownDeviceType) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxConfigFileSize) {
+        OpenConfigResult r;
+        r.errorKey = QString::fromLatin1(config_file_key::ErrorLoadSettings);
+        return r;
+    }
+    const QByteArray bytes = file.read(MaxConfigFileSize);
+    return ParseConfigFile(AsBytes(bytes), shownDeviceType);
+}
+
+int CheckFileAccessCode(const OpenConfigResult& file, const QByteArray& code) {
+    return CheckAccessCode(code, file.settingsFrame);
+}
+
+} // namespace r52
