@@ -14,9 +14,11 @@ namespace sl = settings_layout;
 
 namespace {
 
+// Unbuffered, so a short write (disk full, size limit) shows in write()'s
+// count instead of vanishing in a buffered flush that commit() would accept.
 bool WriteAtomically(const QString& fileName, const QByteArray& bytes) {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
@@ -25,11 +27,15 @@ bool WriteAtomically(const QString& fileName, const QByteArray& bytes) {
     return file.commit();
 }
 
+// Rewrites the file with `bytes` appended, so a failed append cannot leave a
+// partial frame at its end.
 bool AppendToFile(const QString& fileName, const QByteArray& bytes) {
     QFile file(fileName);
-    if (!file.exists() || !file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxConfigFileSize)
         return false;
-    return file.write(bytes) == bytes.size();
+    const QByteArray existing = file.readAll();
+    file.close();
+    return WriteAtomically(fileName, existing + bytes);
 }
 
 TDeviceFrame InfoFileFrame(const TDeviceFrame& infoRecord) {

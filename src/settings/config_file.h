@@ -39,8 +39,9 @@ public:
     // Fails on file errors, short or corrupt frames; `position` then stays.
     [[nodiscard]] static bool ReadFrame(const QString& fileName, qint64& position,
                                         TDeviceFrame& out);
-    // Writes the encoded frame. Without `append` the file is replaced
-    // atomically: a failure leaves an existing file as it was.
+    // Writes the encoded frame: without `append` as the whole file, with it
+    // after the existing file's bytes. Either way the file is replaced
+    // atomically, so a failure leaves it as it was.
     [[nodiscard]] static bool WriteFrame(const QString& fileName, const TDeviceFrame& frame,
                                          bool append);
 };
