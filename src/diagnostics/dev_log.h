@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDateTime>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <deque>
+
+namespace r52 {
+
+// The developer console's line store. One instance per run; any thread may
+// append. Logging is off until switched on, so a line costs one lock and one
+// flag test in normal use.
+class TDevLog : public QObject {
+    Q_OBJECT
+public:
+    // Oldest lines are dropped beyond this, so a long session cannot eat memory.
+    static constexpr qsizetype MaxLines = 20000;
+
+    static TDevLog& Instance();
+
+    void Append(const QString& text);
+    void SetEnabled(bool on);
+    [[nodiscard]] bool Enabled() const;
+    [[nodiscard]] QStringList Lines() const;
+    void Clear();
+
+    // "[yyyy.MM.dd  HH:mm:ss.zzz] " of `at`.
+    [[nodiscard]] static QString TimeStamp(const QDateTime& at);
+
+signals:
+    // Emitted on the appending thread, after the lock is released; connect
+    // with a queued connection from a window.
+    void LineAdded(const QString& line);
+    void Cleared();
+
+private:
+    TDevLog() = default;
+
+    mutable QMutex lock_;
+    bool enabled_ = false;
+    std::deque<QString> lines_;
+};
+
+// Appends one time-stamped line to the developer console when logging is on.
+void DevLog(const QString& text);
+
+} // namespace r52

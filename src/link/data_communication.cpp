@@ -1,0 +1,244 @@
+#include "link/data_communication.h"
+
+#include "diagnostics/dev_log.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <cstring>
+
+namespace r52 {
+
+using enum TLinkState;
+
+QMutex& LinkLock() {
+    static QMutex lock;
+    return lock;
+}
+
+QString KeyForState(TLinkState s) {
+    switch (s) {
+    case csIdle:
+        return QStringLiteral("Idle");
+    case csDataReceived:
+        return QStringLiteral("DataReceived");
+    case csWaitingForReply:
+    case csWaitingForStatus:
+    case csWaitingForBlock:
+    case csWaitingForBlockAck:
+    case csWaitingForText:
+    case csWaitingForSettings:
+        return QStringLiteral("ErrorNoResponse");
+    case csResponseOK:
+        return QStringLiteral("ResponseOK");
+    case csErrorUnknown:
+        return QStringLiteral("ErrorUnknown");
+    case csErrorAbort:
+        return QStringLiteral("ErrorAbort");
+    case csResponseWrongPassword:
+        return QStringLiteral("ErrorWrongPassword");
+    case csResponseCRCError:
+    case csReceiveError: // an undecodable reply is a check-value error on our side
+        return QStringLiteral("ErrorCRC");
+    case csVersionOK:
+        return QStringLiteral("VersionOK");
+    case csNoConnection:
+        return QStringLiteral("NoConnectionToObject");
+    }
+    return {};
+}
+
+TDataCommunication::TDataCommunication(TSerialTransport* port, QObject* parent)
+    : QObject(parent), port_(port) {}
+
+void TDataCommunication::SetLinkState(TLinkState state) {
+    if (state == linkState_)
+        return;
+    linkState_ = state;
+    emit LinkStateChanged(state);
+}
+
+TDataCommunicationT::TDataCommunicationT(TSerialTransport* port, DataCallback onData,
+                                         QObject* parent)
+    : TDataCommunication(port, parent), onData_(std::move(onData)) {
+    if (port)
+        connect(port, &TSerialTransport::BlockReceived, this, &TDataCommunicationT::OnReceived);
+}
+
+void TDataCommunicationT::OnReceived(const QByteArray& bytes) {
+    if (bytes.isEmpty()) {
+        SetLinkState(csNoConnection);
+        return;
+    }
+    TDeviceFrame frame;
+    switch (DecodeFrame(bytes, receiveBuffer_, frame)) {
+    case DecodeStatus::Incomplete:
+        return;
+    case DecodeStatus::CrcError:
+        SetLinkState(csReceiveError);
+        return;
+    case DecodeStatus::Complete:
+        HandleFrame(frame);
+        return;
+    }
+}
+
+void TDataCommunicationT::HandleFrame(const TDeviceFrame& frame) {
+    switch (ClassifyReply(frame)) {
+    case ReplyKind::Acknowledge:
+        SetLinkState(csResponseOK);
+        break;
+    case ReplyKind::CrcRefused:
+        SetLinkState(csResponseCRCError);
+        break;
+    case ReplyKind::CodeRefused:
+        SetLinkState(csResponseWrongPassword);
+        break;
+    case ReplyKind::DataReply:
+        TakeDataReply(frame);
+        break;
+    }
+    CollectByState(frame);
+}
+
+// Data replies nobody waits for (e.g. while a block chunk is acknowledged)
+// change nothing.
+void TDataCommunicationT::TakeDataReply(const TDeviceFrame& frame) {
+    const TLinkState state = LinkState();
+    if (state == csWaitingForReply || state == csWaitingForStatus) {
+        SetLinkState(csDataReceived);
+        if (onData_)
+            onData_(frame);
+    } else if (state == csWaitingForBlock) {
+        StoreBlockData(frame);
+        SetLinkState(csDataReceived);
+    }
+}
+
+// The buffer grows by the reply's data size; the data goes to the offset the
+// device names, and what would reach past the grown buffer is dropped.
+void TDataCommunicationT::StoreBlockData(const TDeviceFrame& frame) {
+    const auto data = frame.Data();
+    blockBuffer_.resize(blockBuffer_.size() + static_cast<qsizetype>(data.size()));
+    const qsizetype at = frame.Value();
+    if (at >= blockBuffer_.size())
+        return;
+    const auto n =
+        std::min<qsizetype>(static_cast<qsizetype>(data.size()), blockBuffer_.size() - at);
+    std::memcpy(blockBuffer_.data() + at, data.data(), static_cast<std::size_t>(n));
+}
+
+void TDataCommunicationT::CollectByState(const TDeviceFrame& frame) {
+    const auto data = frame.Data();
+    if (LinkState() == csWaitingForText) {
+        textBuffer_.append(reinterpret_cast<const char*>(data.data()),
+                           static_cast<qsizetype>(data.size()));
+        SetLinkState(csDataReceived);
+    } else if (LinkState() == csWaitingForSettings) {
+        AppendSettings(frame);
+        SetLinkState(csDataReceived);
+    }
+}
+
+// The first reply is kept whole (its header becomes the record's header);
+// later replies add data, never past one full record.
+void TDataCommunicationT::AppendSettings(const TDeviceFrame& frame) {
+    if (settingsBuffer_.isEmpty()) {
+        const auto used = frame.Used();
+        settingsBuffer_ = QByteArray(reinterpret_cast<const char*>(used.data()),
+                                     static_cast<qsizetype>(used.size()));
+        return;
+    }
+    const auto data = frame.Data();
+    const qsizetype room = static_cast<qsizetype>(FrameMaxSize) - settingsBuffer_.size();
+    const qsizetype n = std::clamp<qsizetype>(static_cast<qsizetype>(data.size()), 0, room);
+    settingsBuffer_.append(reinterpret_cast<const char*>(data.data()), n);
+}
+
+bool TDataCommunicationT::Send(const QByteArray& bytes) {
+    if (TransportKind() == TransportNone || !Port())
+        return false;
+    return Port()->Write(bytes);
+}
+
+void TDataCommunicationT::SendAndWait(const QByteArray& request, int attempts, TStateSet accepted,
+                                      TLinkState waiting) {
+    DevLog(QStringLiteral("Attempt count is [%1]").arg(attempts));
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        DevLog(QStringLiteral("Packet send attempt [%1]").arg(attempt));
+        if (!BeginAttempt(request, waiting))
+            break;
+        if (!accepted.Contains(waiting))
+            WaitWhile(waiting);
+        const int state = StateNumber(LinkState());
+        DevLog(
+            QStringLiteral("While ended because communication state changed to [%1]").arg(state));
+        if (accepted.Contains(LinkState())) {
+            DevLog(QStringLiteral("The response is as expected [%1]").arg(state));
+            break;
+        }
+        if (LinkState() == waiting) {
+            DevLog(QStringLiteral("The operation timed out."));
+            EndExchange(); // the next attempt opens the port afresh
+        }
+    }
+    EndExchange();
+}
+
+// A port that cannot be opened or written ends the exchange as
+// csNoConnection, so the operation reports "NoConnectionToObject".
+bool TDataCommunicationT::BeginAttempt(const QByteArray& request, TLinkState waiting) {
+    TSerialTransport* port = Port();
+    if (!port || !(port->IsOpen() || port->Open())) {
+        SetLinkState(csNoConnection);
+        return false;
+    }
+    // A partial frame left by a timed-out attempt must not prefix this reply.
+    receiveBuffer_.clear();
+    SetLinkState(waiting);
+    DevLog(QStringLiteral("Current communication state is [%1]").arg(StateNumber(waiting)));
+    DevLog(QStringLiteral("And waiting for the response [%1 ms]").arg(responseTimeoutMs_));
+    if (!Send(request)) {
+        SetLinkState(csNoConnection);
+        return false;
+    }
+    return true;
+}
+
+// Received blocks reach OnReceived from inside this loop.
+void TDataCommunicationT::WaitWhile(TLinkState waiting) {
+    if (LinkState() != waiting)
+        return;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(this, &TDataCommunication::LinkStateChanged, &loop, [&loop, waiting](TLinkState s) {
+        if (s != waiting)
+            loop.quit();
+    });
+    timer.start(responseTimeoutMs_);
+    loop.exec();
+}
+
+void TDataCommunicationT::EndExchange() {
+    if (Port() && Port()->IsOpen())
+        (void)Port()->Close();
+}
+
+void TDataCommunicationT::ErrorKeyForState(TLinkState state, TStateSet accepted) {
+    if (accepted.Contains(state)) {
+        SetErrorKey({});
+        return;
+    }
+    const QString key = KeyForState(state);
+    if (!key.isEmpty())
+        SetErrorKey(key);
+}
+
+bool TDataCommunicationT::FinishOperation(bool result) {
+    SetLinkState(csIdle);
+    return result;
+}
+
+} // namespace r52
