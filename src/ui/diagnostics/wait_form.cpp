@@ -1,0 +1,68 @@
+#include "ui/diagnostics/wait_form.h"
+
+#include "i18n/g_language.h"
+
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace r52 {
+
+namespace {
+QPointer<TGWaitFrm> g_current;
+} // namespace
+
+TGWaitFrm::TGWaitFrm(TWaitHost& host)
+    : QDialog(host.HostWidget(), Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      host_(host), pleaseWaitLbl_(new QLabel(this)), checkStateTmr_(new QTimer(this)) {
+    setObjectName(QStringLiteral("GWaitFrm"));
+    pleaseWaitLbl_->setObjectName(QStringLiteral("PleaseWaitLbl"));
+    pleaseWaitLbl_->setAlignment(Qt::AlignCenter);
+    checkStateTmr_->setObjectName(QStringLiteral("CheckStateTmr"));
+    setFixedSize(240, 69);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pleaseWaitLbl_);
+    connect(checkStateTmr_, &QTimer::timeout, this, &TGWaitFrm::CheckState);
+    checkStateTmr_->start(CheckIntervalMs);
+}
+
+TGWaitFrm::~TGWaitFrm() {
+    Release();
+    TGLanguage::Instance().ForgetForm(this);
+}
+
+void TGWaitFrm::Release() {
+    if (locked_)
+        host_.LockForWait(false);
+    locked_ = false;
+}
+
+TGWaitFrm* TGWaitFrm::Current() {
+    return g_current.data();
+}
+
+void TGWaitFrm::CheckState() {
+    if (!host_.LinkIdle())
+        return;
+    checkStateTmr_->stop();
+    Release();
+    hide();
+    deleteLater();
+    g_current.clear();
+}
+
+void ShowWaitWindow(TWaitHost& host) {
+    if (g_current)
+        return;
+    auto* wait = new TGWaitFrm(host);
+    g_current = wait;
+    TGLanguage::Instance().TranslateForm(wait);
+    // Top right of the main window, just below its button bar.
+    QWidget* main = host.HostWidget();
+    const QPoint topRight = main->mapToGlobal(QPoint(main->width() - wait->width() - 4, 40));
+    wait->move(topRight);
+    wait->Lock();
+    wait->show();
+}
+
+} // namespace r52

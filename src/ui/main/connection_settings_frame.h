@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace r52 {
+
+// The connection settings on the main page: remember the access code, read
+// after connecting (hidden), restore factory settings.
+class TConnectionSettingsFra : public QWidget {
+    Q_OBJECT
+public:
+    explicit TConnectionSettingsFra(QWidget* parent = nullptr);
+
+    [[nodiscard]] bool RememberCode() const { return rememberCode_; }
+    // Also sets the check box.
+    void SetRememberCode(bool on);
+    [[nodiscard]] bool ReadAfterConnect() const;
+    void SetReadAfterConnect(bool on);
+    [[nodiscard]] QPushButton* RestoreButton() const { return restoreBtn_; }
+    // Replaces what the restore button does (the main window runs its own flow).
+    void SetRestoreHandler(std::function<void()> handler);
+
+signals:
+    // Raised by the frame's own restore handler after the user confirmed.
+    void RestoreRequested();
+
+private:
+    bool rememberCode_ = false;
+    QCheckBox* rememberAccessCodeChk_;
+    QCheckBox* readAfterConnectChk_;
+    QPushButton* restoreBtn_;
+    QLabel* restoreDefaultsSettingsLab_;
+    std::function<void()> restoreHandler_;
+};
+
+} // namespace r52

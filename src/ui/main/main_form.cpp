@@ -1,0 +1,517 @@
+#include "ui/main/main_form.h"
+
+#include "diagnostics/dev_log.h"
+#include "i18n/g_language.h"
+#include "link/data_communication.h"
+#include "link/port_settings.h"
+#include "link/serial_port_transport.h"
+#include "protocol/packet_manager.h"
+#include "settings/config_data_module.h"
+#include "settings/device_info.h"
+#include "ui/diagnostics/about_form.h"
+#include "ui/diagnostics/dev_console_form.h"
+#include "ui/main/connection_settings_frame.h"
+#include "ui/main/settings_dialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace r52 {
+
+namespace {
+
+// Devices older than this may not be written to or saved from.
+const QString MinimumWritableFirmware = QStringLiteral("V150512");
+
+constexpr int TreeKeyRole = TGLanguage::KeyRole;
+
+template <typename W> W* Named(W* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QLabel* StatusValue(QWidget* parent, const char* name) {
+    auto* label = Named(new QLabel(parent), name);
+    label->setFrameShape(QFrame::StyledPanel);
+    label->setFrameShadow(QFrame::Sunken);
+    label->setMinimumWidth(90);
+    return label;
+}
+
+// Waits `ms` while the event loop runs, so the window stays responsive.
+void WaitResponsive(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+TMainFormFrm::TMainFormFrm(TMainFormOptions options, QWidget* parent)
+    : QMainWindow(parent), options_(std::move(options)),
+      messenger_(options_.messenger ? options_.messenger : DefaultMessenger()) {
+    if (options_.programDir.isEmpty())
+        options_.programDir = QCoreApplication::applicationDirPath();
+    TGLanguage& lang = TGLanguage::Instance();
+    lang.SetProgramDirectory(options_.programDir);
+    lang.SetMessageHandler(
+        [this](const QString& text) { messenger_(this, TMessageKind::Plain, QString(), text); });
+    lang.LoadLanguageFile();
+    setObjectName(QStringLiteral("MainFormFrm"));
+    BuildLayout();
+    FormCreate();
+}
+
+TMainFormFrm::~TMainFormFrm() {
+    qApp->removeEventFilter(this);
+    TGLanguage::Instance().ForgetForm(this);
+    QMutexLocker lock(&LinkLock());
+    link_.reset();
+}
+
+// ---------------------------------------------------------------- layout
+
+void TMainFormFrm::BuildLayout() {
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(4, 4, 4, 4);
+    BuildButtonBar();
+    column->addWidget(buttonsPnl_);
+    auto* middle = new QHBoxLayout;
+    mainTreeView_ = Named(new QTreeWidget(central), "MainTreeView");
+    mainTreeView_->setHeaderHidden(true);
+    mainTreeView_->setRootIsDecorated(false);
+    mainTreeView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    mainTreeView_->setFixedWidth(180);
+    mainPageControl_ = Named(new QStackedWidget(central), "MainPageControl");
+    middle->addWidget(mainTreeView_);
+    middle->addWidget(mainPageControl_, 1);
+    column->addLayout(middle, 1);
+    BuildPages();
+    BuildStatusBar();
+    column->addWidget(findChild<QFrame*>(QStringLiteral("Panel3")));
+    setCentralWidget(central);
+    BuildMenu();
+    setFixedSize(847, 591 + menuBar()->sizeHint().height());
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+}
+
+void TMainFormFrm::BuildButtonBar() {
+    buttonsPnl_ = Named(new QFrame(this), "ButtonsPnl");
+    auto* row = new QHBoxLayout(buttonsPnl_);
+    row->setContentsMargins(0, 0, 0, 0);
+    readBtn_ = Named(new QPushButton(buttonsPnl_), "ReadBtn");
+    openLastBtn_ = Named(new QPushButton(buttonsPnl_), "OpenLastBtn");
+    writeBtn_ = Named(new QPushButton(buttonsPnl_), "WriteBtn");
+    openBtn_ = Named(new QPushButton(buttonsPnl_), "OpenBtn");
+    saveBtn_ = Named(new QPushButton(buttonsPnl_), "SaveBtn");
+    for (QPushButton* b : {readBtn_, openLastBtn_, writeBtn_, openBtn_, saveBtn_}) {
+        b->setMinimumHeight(32);
+        row->addWidget(b);
+    }
+    row->addStretch();
+    openLastBtn_->setEnabled(false); // kept for its place in the bar; it has no action
+    connect(readBtn_, &QPushButton::clicked, this, &TMainFormFrm::OnReadClicked);
+}
+
+void TMainFormFrm::BuildPages() {
+    mainTbs_ = Named(new QWidget(mainPageControl_), "MainTbs");
+    auto* mainColumn = new QVBoxLayout(mainTbs_);
+    connectionFra_ = new TConnectionSettingsFra(mainTbs_);
+    mainColumn->addStretch();
+    mainColumn->addWidget(connectionFra_);
+    reportingTbs_ = Named(new QScrollArea(mainPageControl_), "ReportingTbs");
+    reportingTbs_->setWidgetResizable(true);
+    reportingTbs_->setWidget(Named(new QWidget(reportingTbs_), "ReportingScrollPnl"));
+    settings2Tbs_ = Named(new QWidget(mainPageControl_), "Settings2Tbs");
+    firmwareTbs_ = Named(new QWidget(mainPageControl_), "FirmwareTbs");
+    emptyTbs_ = Named(new QWidget(mainPageControl_), "EmptyTbs");
+    for (QWidget* page :
+         {mainTbs_, static_cast<QWidget*>(reportingTbs_), settings2Tbs_, firmwareTbs_, emptyTbs_})
+        mainPageControl_->addWidget(page);
+}
+
+void TMainFormFrm::BuildStatusBar() {
+    auto* panel = Named(new QFrame(this), "Panel3");
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 2, 0, 0);
+    deviceBtn_ = Named(new QPushButton(panel), "deviceBtn");
+    row->addWidget(deviceBtn_);
+    statusDevPanel_ = StatusValue(panel, "StatusDevPanel");
+    statusSNPanel_ = StatusValue(panel, "StatusSNPanel");
+    statusBlPanel_ = StatusValue(panel, "StatusBlPanel");
+    statusVerPanel_ = StatusValue(panel, "StatusVerPanel");
+    const std::pair<const char*, QLabel*> pairs[] = {{"DevLab", statusDevPanel_},
+                                                     {"SNLab", statusSNPanel_},
+                                                     {"BLLab", statusBlPanel_},
+                                                     {"SWLab", statusVerPanel_}};
+    for (const auto& [caption, value] : pairs) {
+        row->addWidget(Named(new QLabel(panel), caption));
+        row->addWidget(value);
+    }
+    row->addStretch();
+    loginModeLab_ = Named(new QLabel(panel), "loginModeLab");
+    row->addWidget(loginModeLab_);
+    connect(deviceBtn_, &QPushButton::clicked, this, [this] { Connect(true); });
+}
+
+void TMainFormFrm::BuildMenu() {
+    QMenuBar* bar = menuBar();
+    QMenu* file = Named(bar->addMenu(QString()), "FileMenuMmi");
+    QAction* exit = Named(file->addAction(QString()), "ExitMenuMmi");
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+    QMenu* tools = Named(bar->addMenu(QString()), "ToolsMenuMmi");
+    Named(tools->addAction(QString()), "CIDtoUNIMmi");
+    QAction* settings = Named(tools->addAction(QString()), "settingsMmi");
+    connect(settings, &QAction::triggered, this, &TMainFormFrm::OpenSettingsDialog);
+    QAction* about = Named(bar->addAction(QString()), "AboutMenuMmi");
+    connect(about, &QAction::triggered, this, [this] { ShowAbout(this); });
+
+    auto* console = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A), this);
+    console->setContext(Qt::ApplicationShortcut);
+    connect(console, &QShortcut::activated, this, [] { ShowDevConsole(); });
+    qApp->installEventFilter(this);
+}
+
+// ---------------------------------------------------------------- start-up
+
+void TMainFormFrm::FormCreate() {
+    protocolCatalogue_ = std::make_unique<TConfigDataModule>();
+    defaultsCatalogue_ = std::make_unique<TConfigDataModule>();
+    const QString defaults =
+        QDir(options_.programDir).filePath(QStringLiteral("Settings/defaults.dfl"));
+    if (QFile::exists(defaults))
+        (void)defaultsCatalogue_->LoadFile(defaults); // an unreadable file leaves it empty
+    packetManager_ = std::make_unique<R52PacketManager>();
+    packetManager_->Get(1)->AddListener(
+        [this](const TDeviceFrame& record) { ShowDeviceInformation(record); });
+    settings_ = OpenProgramSettings(options_.settingsDir);
+    TGLanguage::Instance().TranslateForm(this);
+    SetDataLoaded(false);
+    ShowPageForKey(QStringLiteral("MainTvi"));
+    CreateLink();
+    ReadProgramSettings();
+    SetConnected(false);
+    SetAdminMode(true);
+}
+
+void TMainFormFrm::CreateLink() {
+    QMutexLocker lock(&LinkLock());
+    port_ = options_.transportFactory ? options_.transportFactory()
+                                      : std::make_unique<TSerialPortTransport>();
+    link_ = std::make_unique<TDataCommunicationT>(
+        port_.get(), [this](const TDeviceFrame& record) { packetManager_->Dispatch(record); });
+    link_->SetResponseTimeoutMs(options_.responseTimeoutMs);
+    connect(link_.get(), &TDataCommunicationT::ShowMessage, this,
+            [this](const QString& key) { ShowMessage(T(key)); });
+}
+
+void TMainFormFrm::ReadProgramSettings() {
+    connectionFra_->SetReadAfterConnect(
+        settings_->value(QStringLiteral("ReadAfterConnect"), false).toBool());
+    QString connectionName;
+    (void)LoadPortSettings(*port_, QString::fromLatin1(MainPortKey), connectionName, *settings_);
+}
+
+// ---------------------------------------------------------------- page tree
+
+void TMainFormFrm::RebuildTree() {
+    const QSignalBlocker block(mainTreeView_);
+    mainTreeView_->clear();
+    QStringList keys = {QStringLiteral("MainTvi"), QStringLiteral("ReportingTvi")};
+    if (adminMode_)
+        keys << QStringLiteral("SettingsTvi") << QStringLiteral("FirmwareTvi");
+    if (!adminMode_ && currentPage_ == settings2Tbs_) {
+        currentPage_ = mainTbs_;
+        currentPageKey_ = QStringLiteral("MainTvi");
+        mainPageControl_->setCurrentWidget(mainTbs_);
+    }
+    for (const QString& key : keys) {
+        auto* item = new QTreeWidgetItem(mainTreeView_, {T(key)});
+        item->setData(0, TreeKeyRole, key);
+        if (key == currentPageKey_)
+            mainTreeView_->setCurrentItem(item);
+    }
+    connect(mainTreeView_, &QTreeWidget::currentItemChanged, this, &TMainFormFrm::OnTreeSelection,
+            Qt::UniqueConnection);
+}
+
+void TMainFormFrm::OnTreeSelection() {
+    const QTreeWidgetItem* item = mainTreeView_->currentItem();
+    const QString key = item ? item->data(0, TreeKeyRole).toString() : QString();
+    if (!key.isEmpty())
+        ShowPageForKey(key);
+}
+
+void TMainFormFrm::ShowPageForKey(const QString& key) {
+    QWidget* page = emptyTbs_;
+    if (key == QLatin1String("SettingsTvi"))
+        page = settings2Tbs_;
+    else if (key == QLatin1String("FirmwareTvi"))
+        page = firmwareTbs_;
+    else if (key == QLatin1String("MainTvi"))
+        page = mainTbs_;
+    else if (key == QLatin1String("ReportingTvi"))
+        page = reportingTbs_;
+    mainPageControl_->setCurrentWidget(page);
+    currentPageKey_ = page == emptyTbs_ ? QString() : key;
+    currentPage_ = page;
+}
+
+QWidget* TMainFormFrm::CurrentPage() const {
+    return currentPage_;
+}
+
+// ---------------------------------------------------------------- state
+
+void TMainFormFrm::SetDataLoaded(bool loaded) {
+    dataLoaded_ = loaded;
+    UpdateConnectionButtons();
+}
+
+void TMainFormFrm::SetAdminMode(bool admin) {
+    adminMode_ = admin;
+    loginModeLab_->setText(T(admin ? QStringLiteral("adminMode") : QStringLiteral("userMode")));
+    RebuildTree();
+    UpdateConnectionButtons();
+}
+
+void TMainFormFrm::SetBusy(bool busy) {
+    busy_ = busy;
+    for (QPushButton* b : {deviceBtn_, readBtn_, openBtn_, saveBtn_})
+        b->setEnabled(!busy);
+    for (QPushButton* b : {openLastBtn_, writeBtn_, connectionFra_->RestoreButton()})
+        b->setEnabled(false);
+}
+
+void TMainFormFrm::UpdateConnectionButtons() {
+    writeBtn_->setEnabled(connected_ && dataLoaded_ && !firmwareTooOld_);
+    saveBtn_->setEnabled(dataLoaded_ && !firmwareTooOld_);
+    connectionFra_->RestoreButton()->setEnabled(adminMode_ && !firmwareTooOld_);
+    firmwareTbs_->setEnabled(true);
+}
+
+void TMainFormFrm::SetConnected(bool connected) {
+    connected_ = connected;
+    if (connected_) {
+        if (!ReadDeviceInformation())
+            connected_ = false;
+        else if (readRequested_)
+            readRequested_ = false;
+        else if (connectionFra_->ReadAfterConnect() && readBtn_->isEnabled())
+            OnReadClicked();
+    }
+    UpdateConnectionButtons();
+}
+
+// ---------------------------------------------------------------- device
+
+void TMainFormFrm::ShowDeviceInformation(const TDeviceFrame& record) {
+    const TDeviceInfo info = ParseDeviceInfo(record);
+    statusBlPanel_->setText(info.bootLoaderVersion);
+    statusVerPanel_->setText(info.firmwareVersion);
+    statusDevPanel_->setText(info.model);
+    const QString serial = info.hasSerial ? QString::number(info.serial) : QString();
+    serialChanged_ = serial != statusSNPanel_->text();
+    statusSNPanel_->setText(serial);
+    protocolCatalogue_->SetModel(info.model);
+    protocolCatalogue_->SetVersion(info.firmwareVersion);
+    protocolCatalogue_->ReplaceWithDeviceSection(info.profileText);
+}
+
+bool TMainFormFrm::ReadDeviceInformation() {
+    const QString modelBefore = statusDevPanel_->text();
+    ShowWaitWindow(*this);
+    if (!link_->ReadDeviceStatus()) {
+        ShowError(link_->ErrorKey().isEmpty() ? QStringLiteral("ErrorNoResponse")
+                                              : link_->ErrorKey());
+        return false;
+    }
+    if (!link_->ReadDeviceProfileText() && !link_->ErrorKey().isEmpty()) {
+        ShowError(link_->ErrorKey());
+        return false;
+    }
+    protocolCatalogue_->AppendText(link_->ProfileText());
+    if (statusDevPanel_->text() != modelBefore)
+        emit DeviceModelChanged();
+    return true;
+}
+
+bool TMainFormFrm::TryConnectOnce() {
+    if (connected_)
+        Disconnect();
+    link_->SetErrorKey(QString());
+    if (!OpenPortWithDiscovery(*port_, options_.portLister))
+        return false;
+    (void)port_->Close(); // each exchange opens the port again
+    link_->SetTransportKind(TransportSerial);
+    deviceBtn_->setText(T(QStringLiteral("device")));
+    return true;
+}
+
+bool TMainFormFrm::Connect(bool showTooOld) {
+    firmwareTooOld_ = false;
+    bool opened = TryConnectOnce();
+    if (!opened) {
+        LockForWait(true);
+        WaitResponsive(options_.reconnectDelayMs);
+        LockForWait(false);
+        opened = TryConnectOnce();
+    }
+    if (!opened) {
+        const QString reason = port_->ErrorString();
+        messenger_(this, TMessageKind::Error, QString(),
+                   T(QStringLiteral("ErrorOpenComport")) +
+                       (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason));
+        emit ConnectFinished(false);
+        return false;
+    }
+    SetConnected(true);
+    bool result = connected_;
+    if (result)
+        CheckFirmwareAge(showTooOld, result);
+    emit ConnectFinished(result);
+    return result;
+}
+
+void TMainFormFrm::CheckFirmwareAge(bool showTooOld, bool& result) {
+    if (statusVerPanel_->text().compare(MinimumWritableFirmware) >= 0)
+        return;
+    result = false;
+    firmwareTooOld_ = true;
+    UpdateConnectionButtons();
+    if (showTooOld)
+        ShowError(QStringLiteral("firmwareTooOld"));
+}
+
+void TMainFormFrm::Disconnect() {
+    if (!port_->Close())
+        ShowError(QStringLiteral("ErrorCloseComport"));
+    link_->SetTransportKind(TransportNone);
+    deviceBtn_->setText(T(QStringLiteral("device")));
+    SetConnected(false);
+}
+
+void TMainFormFrm::OnReadClicked() {
+    readRequested_ = true;
+    if (!Connect(true))
+        readRequested_ = false;
+}
+
+void TMainFormFrm::OpenSettingsDialog() {
+    auto save = [this](const TSerialTransport& port, const QString& name) {
+        return SavePortSettings(port, QString::fromLatin1(MainPortKey), name, *settings_);
+    };
+    RunSettingsDialog(this, *port_, TGLanguage::Instance(), save,
+                      [this](TGLanguage&) { Retranslate(); });
+}
+
+void TMainFormFrm::Retranslate() {
+    TGLanguage& lang = TGLanguage::Instance();
+    lang.ForgetForm(this);
+    lang.TranslateForm(this);
+    for (int i = 0; i < mainTreeView_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = mainTreeView_->topLevelItem(i);
+        item->setText(0, T(item->data(0, TreeKeyRole).toString()));
+    }
+    loginModeLab_->setText(
+        T(adminMode_ ? QStringLiteral("adminMode") : QStringLiteral("userMode")));
+    if (deviceBtn_->text().isEmpty())
+        deviceBtn_->setText(T(QStringLiteral("device")));
+}
+
+// ---------------------------------------------------------------- messages
+
+void TMainFormFrm::ShowMessage(const QString& text) {
+    QMetaObject::invokeMethod(
+        this, [this, text] { messenger_(this, TMessageKind::Plain, QString(), text); },
+        Qt::QueuedConnection);
+}
+
+void TMainFormFrm::ShowError(const QString& key) {
+    messenger_(this, TMessageKind::Error, QString(), T(key));
+}
+
+QString TMainFormFrm::T(const QString& key) const {
+    return TGLanguage::Instance().Translate(key);
+}
+
+// ---------------------------------------------------------------- wait, keys, close
+
+void TMainFormFrm::LockForWait(bool locked) {
+    buttonsPnl_->setEnabled(!locked);
+    mainPageControl_->setEnabled(!locked);
+    mainTreeView_->setEnabled(!locked);
+    hookAttached_ = !locked;
+}
+
+bool TMainFormFrm::LinkIdle() const {
+    return link_->LinkState() == TLinkState::csIdle;
+}
+
+QPushButton* TMainFormFrm::ButtonForKey(int key) const {
+    switch (key) {
+    case Qt::Key_F2:
+    case Qt::Key_F8:
+        return deviceBtn_;
+    case Qt::Key_F7:
+        return readBtn_;
+    case Qt::Key_F6:
+        return writeBtn_;
+    case Qt::Key_F3:
+        return openBtn_;
+    case Qt::Key_F5:
+        return saveBtn_;
+    case Qt::Key_F11:
+        return connectionFra_->RestoreButton();
+    case Qt::Key_F9: // the firmware page's start button
+        return findChild<QPushButton*>(QStringLiteral("StartUploadBtn"));
+    default:
+        return nullptr;
+    }
+}
+
+bool TMainFormFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !hookAttached_)
+        return false;
+    // A key event visits the focus widget first, then its parents: act on the
+    // first visit only, and only for keys meant for this window.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+    if (!widget || widget != target || widget->window() != this)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    static const QList<int> mapped = {Qt::Key_F2, Qt::Key_F8, Qt::Key_F7, Qt::Key_F6,
+                                      Qt::Key_F3, Qt::Key_F5, Qt::Key_F9, Qt::Key_F11};
+    if (!mapped.contains(key))
+        return false;
+    QPushButton* button = ButtonForKey(key);
+    if (button && button->isEnabled())
+        button->click();
+    return false;
+}
+
+void TMainFormFrm::closeEvent(QCloseEvent* event) {
+    if (connected_)
+        Disconnect();
+    event->accept();
+}
+
+} // namespace r52

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "link/port_discovery.h"
+#include "ui/diagnostics/wait_form.h"
+#include "ui/message_boxes.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QSettings;
+class QStackedWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace r52 {
+
+class R52PacketManager;
+class TConfigDataModule;
+class TConnectionSettingsFra;
+class TDataCommunicationT;
+class TSerialTransport;
+struct TDeviceFrame;
+
+// How the main window is set up; the defaults are those of a normal run.
+struct TMainFormOptions {
+    QString programDir;  // GLanguage.lng and Settings/defaults.dfl; empty: the program's directory
+    QString settingsDir; // per-user settings; empty: the native store
+    int responseTimeoutMs = 15000;
+    int reconnectDelayMs = 5000;
+    TPortLister portLister = SystemPorts;
+    // Creates the serial transport; null: the real serial port.
+    std::function<std::unique_ptr<TSerialTransport>()> transportFactory;
+    TMessenger messenger; // null: real message boxes
+};
+
+// The shell of the tool: button bar, page tree, pages and device status bar.
+class TMainFormFrm : public QMainWindow, public TWaitHost {
+    Q_OBJECT
+public:
+    explicit TMainFormFrm(TMainFormOptions options = {}, QWidget* parent = nullptr);
+    ~TMainFormFrm() override;
+
+    // The connect sequence; false when no device answered (or, with a device
+    // too old for writing, after disabling what it cannot do).
+    bool Connect(bool showTooOld);
+    void Disconnect();
+    void SetConnected(bool connected);
+    void SetDataLoaded(bool loaded);
+    void SetAdminMode(bool admin);
+    void SetBusy(bool busy);
+    // Shows `text` in a plain message box; safe to call from any thread.
+    void ShowMessage(const QString& text);
+
+    [[nodiscard]] bool Connected() const { return connected_; }
+    [[nodiscard]] bool DataLoaded() const { return dataLoaded_; }
+    [[nodiscard]] bool AdminMode() const { return adminMode_; }
+    [[nodiscard]] QString CurrentPageKey() const { return currentPageKey_; }
+    [[nodiscard]] QWidget* CurrentPage() const;
+    [[nodiscard]] TDataCommunicationT& Link() const { return *link_; }
+    [[nodiscard]] TSerialTransport& Port() const { return *port_; }
+    [[nodiscard]] TConfigDataModule& ProtocolCatalogue() const { return *protocolCatalogue_; }
+    [[nodiscard]] TConfigDataModule& DefaultsCatalogue() const { return *defaultsCatalogue_; }
+    [[nodiscard]] R52PacketManager& PacketManager() const { return *packetManager_; }
+    [[nodiscard]] TConnectionSettingsFra& ConnectionSettings() const { return *connectionFra_; }
+
+    // Re-translates the window after a language switch.
+    void Retranslate();
+
+    // TWaitHost
+    void LockForWait(bool locked) override;
+    [[nodiscard]] bool LinkIdle() const override;
+    [[nodiscard]] QWidget* HostWidget() override { return this; }
+
+signals:
+    // Emitted after the connect sequence; tests wait on it.
+    void ConnectFinished(bool ok);
+    // The device type shown in the status bar changed: the reporting
+    // vocabulary must be rebuilt.
+    void DeviceModelChanged();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildLayout();
+    void BuildButtonBar();
+    void BuildPages();
+    void BuildStatusBar();
+    void BuildMenu();
+    void FormCreate();
+    void CreateLink();
+    void ReadProgramSettings();
+    void RebuildTree();
+    void OnTreeSelection();
+    void ShowPageForKey(const QString& key);
+    void ShowDeviceInformation(const TDeviceFrame& record);
+    bool ReadDeviceInformation();
+    bool TryConnectOnce();
+    void CheckFirmwareAge(bool showTooOld, bool& result);
+    void UpdateConnectionButtons();
+    void OnReadClicked();
+    void OpenSettingsDialog();
+    void ShowError(const QString& key);
+    [[nodiscard]] QPushButton* ButtonForKey(int key) const;
+    [[nodiscard]] QString T(const QString& key) const;
+
+    TMainFormOptions options_;
+    TMessenger messenger_;
+    std::unique_ptr<QSettings> settings_;
+
+    bool connected_ = false;
+    bool dataLoaded_ = false;
+    bool adminMode_ = false;
+    bool readRequested_ = false;
+    bool serialChanged_ = false;
+    bool busy_ = false;
+    bool hookAttached_ = true;
+    bool firmwareTooOld_ = false;
+    QString currentPageKey_ = QStringLiteral("MainTvi");
+
+    std::unique_ptr<TConfigDataModule> protocolCatalogue_;
+    std::unique_ptr<TConfigDataModule> defaultsCatalogue_;
+    std::unique_ptr<R52PacketManager> packetManager_;
+    std::unique_ptr<TSerialTransport> port_;
+    std::unique_ptr<TDataCommunicationT> link_;
+
+    QFrame* buttonsPnl_ = nullptr;
+    QPushButton* readBtn_ = nullptr;
+    QPushButton* openLastBtn_ = nullptr;
+    QPushButton* writeBtn_ = nullptr;
+    QPushButton* openBtn_ = nullptr;
+    QPushButton* saveBtn_ = nullptr;
+    QTreeWidget* mainTreeView_ = nullptr;
+    QStackedWidget* mainPageControl_ = nullptr;
+    QWidget* mainTbs_ = nullptr;
+    QScrollArea* reportingTbs_ = nullptr;
+    QWidget* settings2Tbs_ = nullptr;
+    QWidget* firmwareTbs_ = nullptr;
+    QWidget* emptyTbs_ = nullptr;
+    QWidget* currentPage_ = nullptr;
+    QPushButton* deviceBtn_ = nullptr;
+    QLabel* statusDevPanel_ = nullptr;
+    QLabel* statusSNPanel_ = nullptr;
+    QLabel* statusBlPanel_ = nullptr;
+    QLabel* statusVerPanel_ = nullptr;
+    QLabel* loginModeLab_ = nullptr;
+    TConnectionSettingsFra* connectionFra_ = nullptr;
+};
+
+} // namespace r52
