@@ -1,0 +1,56 @@
+#pragma once
+
+#include "sim_session.h"
+
+#include <QString>
+#include <chrono>
+#include <deque>
+
+namespace r52 {
+
+class TPtyPort;
+
+struct TSimLoopOptions {
+    bool exitOnStdinEof = false;
+    QString stateFile; // empty: nothing is kept between runs
+};
+
+// The simulator's main loop: reads requests from the pseudo-terminal, writes
+// the planned replies on time, and ends on SIGTERM/SIGINT, on end of standard
+// input (when asked to) or when a fault plan says so.
+class TSimLoop {
+public:
+    TSimLoop(TPtyPort& port, R52SimDevice& device, TSimSession& session, TSimLoopOptions options)
+        : port_(port), device_(device), session_(session), options_(std::move(options)) {}
+
+    // Returns the exit status.
+    [[nodiscard]] int Run();
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct TQueuedStep {
+        TWriteStep step;
+        bool exitAfter = false;
+    };
+
+    [[nodiscard]] bool TakeRequests();
+    [[nodiscard]] bool WriteDueSteps();
+    [[nodiscard]] int PollTimeoutMs() const;
+    void SaveIfChanged();
+
+    TPtyPort& port_;
+    R52SimDevice& device_;
+    TSimSession& session_;
+    TSimLoopOptions options_;
+    std::deque<TQueuedStep> outbox_;
+    Clock::time_point nextDue_{};
+    Clock::time_point lastByte_{};
+    uint64_t savedChanges_ = 0;
+    bool blocked_ = false; // the line is full: wait until it takes bytes again
+    bool finished_ = false;
+};
+
+// A request that stops arriving half-way is forgotten after this much silence.
+inline constexpr std::chrono::milliseconds PartialRequestTimeout{1000};
+
+} // namespace r52

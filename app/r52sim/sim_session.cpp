@@ -1,0 +1,79 @@
+#include "sim_session.h"
+
+namespace r52 {
+namespace {
+
+std::chrono::microseconds WireTime(qsizetype bytes) {
+    return std::chrono::microseconds(bytes * 1'000'000 / LineBytesPerSecond);
+}
+
+} // namespace
+
+// Bytes go to the decoder one at a time, so that a second request in the same
+// block starts a frame of its own instead of being dropped with the first.
+std::vector<TReplyPlan> TSimSession::Receive(std::span<const uint8_t> bytes) {
+    std::vector<TReplyPlan> plans;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        TDeviceFrame request;
+        const DecodeStatus status = DecodeFrame(bytes.subspan(i, 1), buffer_, request);
+        if (status == DecodeStatus::Incomplete)
+            continue;
+        if (auto plan = Handle(status, request))
+            plans.push_back(std::move(*plan));
+    }
+    return plans;
+}
+
+std::optional<TReplyPlan> TSimSession::Handle(DecodeStatus status, const TDeviceFrame& request) {
+    const int n = ++requests_;
+    if (faults_.silentAfter >= 0 && n > faults_.silentAfter)
+        return std::nullopt;
+    TDeviceFrame reply;
+    if (status == DecodeStatus::CrcError)
+        reply = R52SimDevice::CrcRefusal();
+    else if (n == faults_.refuseOnce)
+        reply = R52SimDevice::CodeRefusal(request);
+    else
+        reply = device_.Answer(request);
+    return Plan(EncodeFrame(reply), n);
+}
+
+TReplyPlan TSimSession::Plan(QByteArray reply, int request) {
+    TReplyPlan plan;
+    if (request == faults_.corruptReply)
+        reply[reply.size() - 1] = static_cast<char>(reply.back() ^ 0xFF);
+    if (request == faults_.exitAfter) {
+        reply.truncate(reply.size() / 2);
+        plan.exitAfter = true;
+    }
+    std::chrono::microseconds firstPause{0};
+    if (faults_.garbage && !replied_) {
+        plan.steps.push_back({QByteArray(GarbageBytes, 2), {}});
+        firstPause = GarbagePause;
+    }
+    replied_ = true;
+    AddPieces(plan, reply, firstPause);
+    return plan;
+}
+
+// Paced: each piece is written when its last byte would have arrived at the
+// line's rate. Split: pieces of the given size with a short pause between.
+void TSimSession::AddPieces(TReplyPlan& plan, const QByteArray& bytes,
+                            std::chrono::microseconds firstPause) const {
+    qsizetype piece = bytes.size();
+    if (faults_.split > 0)
+        piece = faults_.split;
+    else if (faults_.paced)
+        piece = PacedPieceSize;
+    piece = std::max<qsizetype>(piece, 1);
+    for (qsizetype at = 0; at < bytes.size(); at += piece) {
+        TWriteStep step{bytes.mid(at, piece), at == 0 ? firstPause : SplitPause};
+        if (faults_.split <= 0 && at > 0)
+            step.pauseBefore = {};
+        if (faults_.paced)
+            step.pauseBefore += WireTime(step.bytes.size());
+        plan.steps.push_back(std::move(step));
+    }
+}
+
+} // namespace r52
