@@ -10,6 +10,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
 
@@ -114,6 +115,8 @@ int main(int argc, char** argv) {
     QString error;
     if (parser.isSet("data-dir"))
         o.dataDir = parser.value("data-dir");
+    if (!QFileInfo(o.dataDir).isDir())
+        return Fail(QStringLiteral("--data-dir: %1 is not a folder").arg(o.dataDir));
     o.loop.exitOnStdinEof = parser.isSet("exit-on-stdin-eof");
     o.loop.stateFile = parser.value("state-file");
     auto data = LoadSimDeviceData(o.dataDir, error);
