@@ -322,7 +322,10 @@ QDate TSettingsImage::DateStamp() const {
 }
 
 void TSettingsImage::SetDateStamp(const QDate& date) {
-    SetU8(sl::DateStamp, static_cast<uint8_t>(date.year() - sl::DateStampBaseYear));
+    if (!date.isValid())
+        return;
+    const int year = std::clamp(date.year() - sl::DateStampBaseYear, 0, 0xFF);
+    SetU8(sl::DateStamp, static_cast<uint8_t>(year));
     SetU8(sl::DateStamp + 1, static_cast<uint8_t>(date.month()));
     SetU8(sl::DateStamp + 2, static_cast<uint8_t>(date.day()));
 }

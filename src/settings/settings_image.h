@@ -153,6 +153,7 @@ public:
     [[nodiscard]] bool SetUserCode(const QByteArray& code);
 
     // Date of the last save or write. Invalid when the bytes name no date.
+    // The setter ignores an invalid date and keeps the year within 2000..2255.
     [[nodiscard]] QDate DateStamp() const;
     void SetDateStamp(const QDate& date);
 

@@ -205,6 +205,10 @@ TEST(SettingsImage, DateStampIsYearMinus2000MonthDay) {
     EXPECT_EQ(image.U8(508), 12);
     EXPECT_EQ(image.U8(509), 31);
     EXPECT_EQ(image.DateStamp(), QDate(2026, 12, 31));
+    image.SetDateStamp(QDate());
+    EXPECT_EQ(image.DateStamp(), QDate(2026, 12, 31)) << "an invalid date changes nothing";
+    image.SetDateStamp(QDate(1999, 1, 2));
+    EXPECT_EQ(image.U8(507), 0);
     image.SetU8(508, 13);
     EXPECT_FALSE(image.DateStamp().isValid());
 }
