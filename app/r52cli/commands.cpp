@@ -5,6 +5,9 @@
 // Each command group declares its entry point here and lists it below.
 namespace r52::cli {
 
+int RunLangBuild(const QStringList& args);
+int RunLangDump(const QStringList& args);
+
 static int RunVersion(const QStringList& args) {
     QCommandLineParser parser;
     int exitCode = ExitOk;
@@ -16,6 +19,8 @@ static int RunVersion(const QStringList& args) {
 
 static const Command kCommands[] = {
     {{"version"}, "Show the program version.", &RunVersion},
+    {{"lang", "build"}, "Compile a language table into a language file.", &RunLangBuild},
+    {{"lang", "dump"}, "Print a language file as a language table.", &RunLangDump},
 };
 
 std::span<const Command> Commands() {

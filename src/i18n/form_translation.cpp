@@ -33,8 +33,8 @@ bool IsTabSheet(const QObject* o) {
 
 // Qt separators have no text (QAction exposes no separator property).
 bool IsMenuSeparator(const QObject* action) {
-    const QString text = action->property("text").toString();
-    return text.isEmpty() || text == QLatin1String("-");
+    return action->property("separator").toBool() ||
+           action->property("text").toString() == QLatin1String("-");
 }
 
 } // namespace

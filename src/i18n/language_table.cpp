@@ -31,6 +31,9 @@ std::optional<QString> Unescape(QStringView field) {
         case u'\\':
             out.append(u'\\');
             break;
+        case u'#':
+            out.append(u'#');
+            break;
         default:
             return std::nullopt;
         }
@@ -74,7 +77,7 @@ QString SplitRow(QStringView row, qsizetype expected, QStringList& fields) {
     for (const QStringView part : parts) {
         const auto field = Unescape(part);
         if (!field)
-            return QStringLiteral("a backslash that starts no \\n, \\t, \\r or \\\\");
+            return QStringLiteral("a backslash that starts no \\n, \\t, \\r, \\# or \\\\");
         fields.append(*field);
     }
     return {};
@@ -97,7 +100,8 @@ LanguageTableRead ParseLanguageTable(QStringView text) {
         QStringView line = lines[n];
         if (line.endsWith(u'\r'))
             line.chop(1);
-        if (line.trimmed().isEmpty() || line.startsWith(u'#'))
+        // A row always holds a tab, so a line of blanks alone is not one.
+        if ((line.trimmed().isEmpty() && !line.contains(u'\t')) || line.startsWith(u'#'))
             continue;
         QStringList fields;
         QString error = SplitRow(line, haveHeader ? file.languages.size() + 1 : 0, fields);
@@ -120,7 +124,9 @@ QString FormatLanguageTable(const LanguageFile& file) {
         header.append(Escape(name));
     QString out = header.join(u'\t') + u'\n';
     for (const LanguageEntry& entry : file.entries) {
-        QStringList row{Escape(entry.key)};
+        // A leading "#" would read as a comment.
+        QStringList row{(entry.key.startsWith(u'#') ? QStringLiteral("\\") : QString()) +
+                        Escape(entry.key)};
         for (const QString& text : entry.texts)
             row.append(Escape(text));
         out += row.join(u'\t') + u'\n';

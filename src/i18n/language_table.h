@@ -13,7 +13,8 @@ namespace r52 {
 //   # comment lines and blank lines are skipped
 //   key<TAB>English<TAB>Deutsch          <- header: "key", then the language names
 //   Read<TAB>Read<TAB>Lesen              <- one row per key, one column per language
-// Inside a field, \n stands for a line break, \t for a tab and \\ for a backslash.
+// Inside a field, \n stands for a line break, \t for a tab, \r for a carriage
+// return, \\ for a backslash and \# for a "#" (needed at the start of a key).
 
 struct LanguageTableRead {
     std::optional<LanguageFile> file; // nullopt: see error

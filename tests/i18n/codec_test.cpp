@@ -187,7 +187,8 @@ TEST(LanguageFileWrite, StringsTheFormatCannotHoldAreRefused) {
 TEST(LanguageTable, TextFormRoundTripsWithEscapes) {
     const LanguageFile file{{"English", "Deutsch"},
                             {{"ConfirmReset", {"Reset?\nAll settings are lost.", "Zurücksetzen?"}},
-                             {"Path", {"C:\\dir\tx", "a\\nb"}}}};
+                             {"Path", {"C:\\dir\tx", "a\\nb"}},
+                             {"#not a comment", {" ", ""}}}};
     const QString text = FormatLanguageTable(file);
     EXPECT_TRUE(text.startsWith("key\tEnglish\tDeutsch\n"));
     const LanguageTableRead read = ParseLanguageTable(text);
