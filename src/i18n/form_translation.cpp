@@ -6,6 +6,8 @@
 // carry a key in KeyRole (tree nodes, table fields, grid columns).
 #include "i18n/g_language.h"
 
+#include <QAction>
+
 namespace r52 {
 
 namespace {
@@ -32,9 +34,9 @@ bool IsTabSheet(const QObject* o) {
 }
 
 // Qt separators have no text (QAction exposes no separator property).
-bool IsMenuSeparator(const QObject* action) {
-    return action->property("separator").toBool() ||
-           action->property("text").toString() == QLatin1String("-");
+bool IsMenuSeparator(const QObject* object) {
+    const auto* action = qobject_cast<const QAction*>(object);
+    return action && (action->isSeparator() || action->text() == QLatin1String("-"));
 }
 
 } // namespace

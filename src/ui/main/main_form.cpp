@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -47,12 +48,13 @@ template <typename W> W* Named(W* widget, const char* name) {
     return widget;
 }
 
-QLabel* StatusValue(QWidget* parent, const char* name) {
-    auto* label = Named(new QLabel(parent), name);
-    label->setFrameShape(QFrame::StyledPanel);
-    label->setFrameShadow(QFrame::Sunken);
-    label->setMinimumWidth(90);
-    return label;
+// A read-only value panel: its text is set by code only, never translated.
+QLineEdit* StatusValue(QWidget* parent, const char* name) {
+    auto* value = Named(new QLineEdit(parent), name);
+    value->setReadOnly(true);
+    value->setFocusPolicy(Qt::NoFocus);
+    value->setMinimumWidth(90);
+    return value;
 }
 
 // Waits `ms` while the event loop runs, so the window stays responsive.
@@ -81,6 +83,7 @@ TMainFormFrm::TMainFormFrm(TMainFormOptions options, QWidget* parent)
 
 TMainFormFrm::~TMainFormFrm() {
     qApp->removeEventFilter(this);
+    delete TGWaitFrm::Current(); // it calls back into this window while it goes
     TGLanguage::Instance().ForgetForm(this);
     QMutexLocker lock(&LinkLock());
     link_.reset();
@@ -158,10 +161,10 @@ void TMainFormFrm::BuildStatusBar() {
     statusSNPanel_ = StatusValue(panel, "StatusSNPanel");
     statusBlPanel_ = StatusValue(panel, "StatusBlPanel");
     statusVerPanel_ = StatusValue(panel, "StatusVerPanel");
-    const std::pair<const char*, QLabel*> pairs[] = {{"DevLab", statusDevPanel_},
-                                                     {"SNLab", statusSNPanel_},
-                                                     {"BLLab", statusBlPanel_},
-                                                     {"SWLab", statusVerPanel_}};
+    const std::pair<const char*, QLineEdit*> pairs[] = {{"DevLab", statusDevPanel_},
+                                                        {"SNLab", statusSNPanel_},
+                                                        {"BLLab", statusBlPanel_},
+                                                        {"SWLab", statusVerPanel_}};
     for (const auto& [caption, value] : pairs) {
         row->addWidget(Named(new QLabel(panel), caption));
         row->addWidget(value);

@@ -13,6 +13,7 @@
 class QAction;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QPushButton;
 class QScrollArea;
@@ -149,10 +150,10 @@ private:
     QWidget* emptyTbs_ = nullptr;
     QWidget* currentPage_ = nullptr;
     QPushButton* deviceBtn_ = nullptr;
-    QLabel* statusDevPanel_ = nullptr;
-    QLabel* statusSNPanel_ = nullptr;
-    QLabel* statusBlPanel_ = nullptr;
-    QLabel* statusVerPanel_ = nullptr;
+    QLineEdit* statusDevPanel_ = nullptr;
+    QLineEdit* statusSNPanel_ = nullptr;
+    QLineEdit* statusBlPanel_ = nullptr;
+    QLineEdit* statusVerPanel_ = nullptr;
     QLabel* loginModeLab_ = nullptr;
     TConnectionSettingsFra* connectionFra_ = nullptr;
 };

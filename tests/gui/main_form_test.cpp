@@ -1,0 +1,222 @@
+// The real main window under the offscreen platform, talking through a real
+// serial port to the simulated device.
+#include "i18n/g_language.h"
+#include "link/data_communication.h"
+#include "link/port_settings.h"
+#include "settings/config_data_module.h"
+#include "sim_process.h"
+#include "ui/main/main_form.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace r52 {
+namespace {
+
+struct ShownMessage {
+    TMessageKind kind;
+    QString text;
+};
+
+class MainFormTest : public ::testing::Test {
+protected:
+    QTemporaryDir programDir;
+    QTemporaryDir settingsDir;
+    std::vector<ShownMessage> messages;
+    std::unique_ptr<TMainFormFrm> form;
+    test::SimProcess sim;
+
+    void SetUp() override {
+        ASSERT_TRUE(programDir.isValid() && settingsDir.isValid());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(R52_BIN_DIR "/GLanguage.lng"),
+                                programDir.filePath(QStringLiteral("GLanguage.lng"))));
+    }
+
+    void TearDown() override { form.reset(); }
+
+    // Stores the port the window starts with, as the settings dialog would.
+    void StorePort(const QString& port) {
+        QSettings store(settingsDir.filePath(QStringLiteral("R52config.conf")),
+                        QSettings::IniFormat);
+        store.setValue(QStringLiteral("MainComport/Port"), port);
+    }
+
+    void StartSim(const QStringList& options = {}) {
+        ASSERT_TRUE(sim.Start(options)) << sim.Error().toStdString();
+        StorePort(sim.PortPath());
+    }
+
+    void CreateForm() {
+        TMainFormOptions options;
+        options.programDir = programDir.path();
+        options.settingsDir = settingsDir.path();
+        options.responseTimeoutMs = 5000;
+        options.reconnectDelayMs = 20;
+        options.portLister = [] { return std::vector<TPortDescription>{}; };
+        options.messenger = [this](QWidget*, TMessageKind kind, const QString&,
+                                   const QString& text) {
+            messages.push_back({kind, text});
+            return true;
+        };
+        form = std::make_unique<TMainFormFrm>(std::move(options));
+        form->show();
+    }
+
+    template <typename T> T* Child(const char* name) const {
+        T* child = form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+
+    QStringList TreeKeys() const {
+        QStringList keys;
+        auto* tree = Child<QTreeWidget>("MainTreeView");
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            keys << tree->topLevelItem(i)->data(0, TGLanguage::KeyRole).toString();
+        return keys;
+    }
+
+    void SelectTreeKey(const QString& key) {
+        auto* tree = Child<QTreeWidget>("MainTreeView");
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            if (tree->topLevelItem(i)->data(0, TGLanguage::KeyRole).toString() == key)
+                tree->setCurrentItem(tree->topLevelItem(i));
+    }
+
+    QString Text(const char* name) const {
+        if (auto* edit = form->findChild<QLineEdit*>(QString::fromLatin1(name)))
+            return edit->text();
+        return Child<QLabel>(name)->text();
+    }
+    bool ShownError(const QString& key) const {
+        const QString text = TGLanguage::Instance().Translate(key);
+        return std::any_of(messages.begin(), messages.end(), [&](const ShownMessage& m) {
+            return m.kind == TMessageKind::Error && m.text.startsWith(text);
+        });
+    }
+};
+
+TEST_F(MainFormTest, StartsInAdminModeDisconnectedWithWriteAndSaveDisabled) {
+    CreateForm();
+    EXPECT_TRUE(form->AdminMode());
+    EXPECT_FALSE(form->Connected());
+    EXPECT_FALSE(form->DataLoaded());
+    EXPECT_EQ(TreeKeys(), (QStringList{"MainTvi", "ReportingTvi", "SettingsTvi", "FirmwareTvi"}));
+    EXPECT_EQ(form->CurrentPageKey(), "MainTvi");
+    EXPECT_TRUE(Child<QPushButton>("ReadBtn")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>("OpenBtn")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>("WriteBtn")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>("SaveBtn")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>("OpenLastBtn")->isEnabled());
+    EXPECT_EQ(Text("loginModeLab"), TGLanguage::Instance().Translate("adminMode"));
+    EXPECT_EQ(Child<QPushButton>("ReadBtn")->text(), TGLanguage::Instance().Translate("Read"));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MainFormTest, TreeNodesShowTheirPages) {
+    CreateForm();
+    struct Case {
+        const char* key;
+        const char* page;
+    };
+    const Case cases[] = {{"ReportingTvi", "ReportingTbs"},
+                          {"SettingsTvi", "Settings2Tbs"},
+                          {"FirmwareTvi", "FirmwareTbs"},
+                          {"MainTvi", "MainTbs"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        SelectTreeKey(c.key);
+        EXPECT_EQ(form->CurrentPageKey(), c.key);
+        EXPECT_EQ(Child<QStackedWidget>("MainPageControl")->currentWidget()->objectName(), c.page);
+    }
+}
+
+TEST_F(MainFormTest, UnknownTreeKeyShowsTheEmptyPageAndClearsTheKey) {
+    CreateForm();
+    auto* tree = Child<QTreeWidget>("MainTreeView");
+    auto* stray = new QTreeWidgetItem(tree, {"?"});
+    stray->setData(0, TGLanguage::KeyRole, "NoSuchTvi");
+    tree->setCurrentItem(stray);
+    EXPECT_EQ(form->CurrentPageKey(), "");
+    EXPECT_EQ(form->CurrentPage()->objectName(), "EmptyTbs");
+}
+
+TEST_F(MainFormTest, UserModeOnTheSettingsPageReturnsToTheMainPage) {
+    CreateForm();
+    SelectTreeKey("SettingsTvi");
+    form->SetAdminMode(false);
+    EXPECT_EQ(TreeKeys(), (QStringList{"MainTvi", "ReportingTvi"}));
+    EXPECT_EQ(form->CurrentPageKey(), "MainTvi");
+    EXPECT_EQ(form->CurrentPage()->objectName(), "MainTbs");
+    EXPECT_EQ(Child<QTreeWidget>("MainTreeView")->currentItem()->data(0, TGLanguage::KeyRole),
+              "MainTvi");
+    EXPECT_EQ(Text("loginModeLab"), TGLanguage::Instance().Translate("userMode"));
+}
+
+TEST_F(MainFormTest, FunctionKeyOfADisabledButtonDoesNothing) {
+    CreateForm();
+    QSignalSpy writeClicks(Child<QPushButton>("WriteBtn"), &QPushButton::clicked);
+    QTest::keyClick(form.get(), Qt::Key_F6);
+    EXPECT_EQ(writeClicks.count(), 0);
+}
+
+TEST_F(MainFormTest, DeviceButtonConnectsAndFillsTheStatusBar) {
+    StartSim({"--serial", "52123456", "--firmware", "V160101", "--model", "R52C"});
+    CreateForm();
+    QTest::keyClick(form.get(), Qt::Key_F2);
+    ASSERT_TRUE(form->Connected());
+    EXPECT_EQ(Text("StatusSNPanel"), "52123456");
+    EXPECT_EQ(Text("StatusVerPanel"), "V160101");
+    EXPECT_EQ(Text("StatusDevPanel"), "R52C");
+    EXPECT_FALSE(Text("StatusBlPanel").isEmpty());
+    EXPECT_TRUE(form->ProtocolCatalogue().DeviceKnown());
+    EXPECT_FALSE(form->ProtocolCatalogue().ProtocolList().empty());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Child<QWidget>("ButtonsPnl")->isEnabled(); }, 10000))
+        << "the wait window lets go once the link is idle";
+}
+
+TEST_F(MainFormTest, MissingPortIsTriedTwiceThenReportedAndStaysDisconnected) {
+    StorePort(settingsDir.filePath("no-such-port"));
+    CreateForm();
+    QSignalSpy finished(form.get(), &TMainFormFrm::ConnectFinished);
+    EXPECT_FALSE(form->Connect(true));
+    EXPECT_FALSE(form->Connected());
+    EXPECT_TRUE(ShownError("ErrorOpenComport"));
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(form->Link().TransportKind(), TransportNone);
+}
+
+TEST_F(MainFormTest, FirmwareOneDayTooOldConnectsButKeepsWriteDisabled) {
+    StartSim({"--firmware", "V150511"});
+    CreateForm();
+    EXPECT_FALSE(form->Connect(true));
+    EXPECT_TRUE(form->Connected());
+    EXPECT_EQ(Text("StatusVerPanel"), "V150511");
+    EXPECT_TRUE(ShownError("firmwareTooOld"));
+    form->SetDataLoaded(true);
+    EXPECT_FALSE(Child<QPushButton>("WriteBtn")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>("SaveBtn")->isEnabled());
+}
+
+TEST_F(MainFormTest, SilentDeviceLeavesTheWindowDisconnectedWithTheKeyShown) {
+    StartSim({"--silent-after", "0"});
+    CreateForm();
+    EXPECT_FALSE(form->Connect(true));
+    EXPECT_FALSE(form->Connected());
+    EXPECT_TRUE(ShownError("ErrorNoResponse"));
+}
+
+} // namespace
+} // namespace r52
