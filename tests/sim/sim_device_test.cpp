@@ -11,8 +11,6 @@ using test::Bytes;
 using test::DataOf;
 using test::Request;
 
-constexpr uint8_t Ack = 0; // marker for "header-only reply of the request's type"
-
 class SimDeviceTest : public ::testing::Test {
 protected:
     R52SimDevice device{test::BuiltInData()};
