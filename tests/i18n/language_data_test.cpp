@@ -111,7 +111,8 @@ TEST(ShippedLanguages, EventNamesAreDistinctInEachLanguage) {
 }
 
 TEST(ShippedLanguages, ValueNotValidTakesTheTextAndTheFieldName) {
-    const LanguageEntry* entry = Find(ShippedTable(), "ValueNotValid");
+    const LanguageFile table = ShippedTable();
+    const LanguageEntry* entry = Find(table, "ValueNotValid");
     ASSERT_NE(entry, nullptr);
     for (const QString& text : entry->texts)
         EXPECT_EQ(CountPlaceholders(text), 2) << text.toStdString();
