@@ -335,17 +335,19 @@ std::optional<QByteArray> BuildCodeTableBlock(const TSimIni& source, QString& er
         const TSimIniEntry& e = codes->entries[i];
         const QByteArray cid = e.key.toLatin1();
         const QStringList parts = e.value.split(u',');
-        const auto uni = parts.size() == 2 ? ParseNumber(parts[0]) : std::nullopt;
-        const auto pelo = parts.size() == 2 ? ParseNumber(parts[1]) : std::nullopt;
-        if (cid.size() > 9 || !uni || !pelo || *uni < 0 || *uni > 255 || *pelo < 0 || *pelo > 255) {
+        // -1 stands for a missing or unreadable code (plain values keep
+        // optimised builds free of a false "may be used uninitialized").
+        const qint64 uni = parts.size() == 2 ? ParseNumber(parts[0]).value_or(-1) : -1;
+        const qint64 pelo = parts.size() == 2 ? ParseNumber(parts[1]).value_or(-1) : -1;
+        if (cid.size() > 9 || uni < 0 || uni > 255 || pelo < 0 || pelo > 255) {
             error = Where(e) + QStringLiteral(": expected CID=UNI,PELO (CID up to 9 characters, "
                                               "codes 0..255)");
             return std::nullopt;
         }
         const std::size_t at = CodeTableHeaderSize + CodeTableEntrySize * i;
         PutBytes(block, at, cid);
-        block[static_cast<qsizetype>(at + 9)] = static_cast<char>(*uni);
-        block[static_cast<qsizetype>(at + 10)] = static_cast<char>(*pelo);
+        block[static_cast<qsizetype>(at + 9)] = static_cast<char>(uni);
+        block[static_cast<qsizetype>(at + 10)] = static_cast<char>(pelo);
     }
     PutLe(block, 0, Crc16(AsBytes(block), 2, static_cast<std::size_t>(block.size()) - 2), 2);
     return block;
