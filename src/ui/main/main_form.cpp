@@ -2,6 +2,7 @@
 
 #include "diagnostics/dev_log.h"
 #include "i18n/g_language.h"
+#include "link/connection.h"
 #include "link/data_communication.h"
 #include "link/port_settings.h"
 #include "link/serial_port_transport.h"
@@ -17,7 +18,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,7 +30,6 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -55,13 +54,6 @@ QLineEdit* StatusValue(QWidget* parent, const char* name) {
     value->setFocusPolicy(Qt::NoFocus);
     value->setMinimumWidth(90);
     return value;
-}
-
-// Waits `ms` while the event loop runs, so the window stays responsive.
-void WaitResponsive(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 } // namespace
@@ -357,35 +349,24 @@ bool TMainFormFrm::ReadDeviceInformation() {
     return true;
 }
 
-bool TMainFormFrm::TryConnectOnce() {
+bool TMainFormFrm::Connect(bool showTooOld) {
+    firmwareTooOld_ = false;
     if (connected_)
         Disconnect();
     link_->SetErrorKey(QString());
-    if (!OpenPortWithDiscovery(*port_, options_.portLister))
-        return false;
-    (void)port_->Close(); // each exchange opens the port again
-    link_->SetTransportKind(TransportSerial);
-    deviceBtn_->setText(T(QStringLiteral("device")));
-    return true;
-}
-
-bool TMainFormFrm::Connect(bool showTooOld) {
-    firmwareTooOld_ = false;
-    bool opened = TryConnectOnce();
+    QString key;
+    QString detail;
+    LockForWait(true); // the one retry waits with the window locked
+    const bool opened =
+        ConnectLink(*link_, key, detail, {options_.reconnectDelayMs, options_.portLister});
+    LockForWait(false);
     if (!opened) {
-        LockForWait(true);
-        WaitResponsive(options_.reconnectDelayMs);
-        LockForWait(false);
-        opened = TryConnectOnce();
-    }
-    if (!opened) {
-        const QString reason = port_->ErrorString();
         messenger_(this, TMessageKind::Error, QString(),
-                   T(QStringLiteral("ErrorOpenComport")) +
-                       (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason));
+                   T(key) + (detail.isEmpty() ? QString() : QStringLiteral("\n\n") + detail));
         emit ConnectFinished(false);
         return false;
     }
+    deviceBtn_->setText(T(QStringLiteral("device")));
     SetConnected(true);
     bool result = connected_;
     if (result)
@@ -405,9 +386,9 @@ void TMainFormFrm::CheckFirmwareAge(bool showTooOld, bool& result) {
 }
 
 void TMainFormFrm::Disconnect() {
-    if (!port_->Close())
-        ShowError(QStringLiteral("ErrorCloseComport"));
-    link_->SetTransportKind(TransportNone);
+    QString key;
+    if (!DisconnectLink(*link_, key))
+        ShowError(key);
     deviceBtn_->setText(T(QStringLiteral("device")));
     SetConnected(false);
 }

@@ -106,7 +106,6 @@ private:
     void ShowPageForKey(const QString& key);
     void ShowDeviceInformation(const TDeviceFrame& record);
     bool ReadDeviceInformation();
-    bool TryConnectOnce();
     void CheckFirmwareAge(bool showTooOld, bool& result);
     void UpdateConnectionButtons();
     void OnReadClicked();
