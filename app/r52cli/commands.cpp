@@ -7,6 +7,16 @@ namespace r52::cli {
 
 int RunLangBuild(const QStringList& args);
 int RunLangDump(const QStringList& args);
+int RunInfo(const QStringList& args);
+int RunRead(const QStringList& args);
+int RunWrite(const QStringList& args);
+int RunShow(const QStringList& args);
+int RunDiff(const QStringList& args);
+int RunCodesRead(const QStringList& args);
+int RunCodesWrite(const QStringList& args);
+int RunCodesShow(const QStringList& args);
+int RunDefaultsDecode(const QStringList& args);
+int RunDefaultsEncode(const QStringList& args);
 
 static int RunVersion(const QStringList& args) {
     QCommandLineParser parser;
@@ -21,6 +31,16 @@ static const Command kCommands[] = {
     {{"version"}, "Show the program version.", &RunVersion},
     {{"lang", "build"}, "Compile a language table into a language file.", &RunLangBuild},
     {{"lang", "dump"}, "Print a language file as a language table.", &RunLangDump},
+    {{"info"}, "Show the device's information and profile text.", &RunInfo},
+    {{"read"}, "Read a device's settings into a configuration file.", &RunRead},
+    {{"write"}, "Write a configuration file to a device under the code's rights.", &RunWrite},
+    {{"show"}, "Show every field of a configuration file.", &RunShow},
+    {{"diff"}, "Name the fields in which two configuration files differ.", &RunDiff},
+    {{"codes", "read"}, "Read the device's code table into a .uni file.", &RunCodesRead},
+    {{"codes", "write"}, "Write a .uni file to the device's code table.", &RunCodesWrite},
+    {{"codes", "show"}, "Show the entries of a .uni file.", &RunCodesShow},
+    {{"defaults", "decode"}, "Print the catalogue text of a defaults file.", &RunDefaultsDecode},
+    {{"defaults", "encode"}, "Encipher catalogue text into a defaults file.", &RunDefaultsEncode},
 };
 
 std::span<const Command> Commands() {

@@ -1,0 +1,147 @@
+#include "cli_device.h"
+
+#include "cli_common.h"
+#include "cli_prompt.h"
+#include "i18n/g_language.h"
+#include "settings/settings_layout.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QtGlobal>
+
+namespace r52::cli {
+
+namespace {
+
+constexpr const char* kAccessCodeVariable = "R52_ACCESS_CODE";
+
+TGLanguage& Language() {
+    static bool loaded = false;
+    TGLanguage& language = TGLanguage::Instance();
+    if (!loaded) {
+        loaded = true;
+        language.SetMessageHandler([](const QString&) {}); // keys are printed anyway
+        (void)language.LoadLanguageFile();
+    }
+    return language;
+}
+
+bool ValidCodeLength(const QByteArray& code) {
+    return code.size() >= static_cast<qsizetype>(settings_layout::AccessCodeMinLength) &&
+           code.size() <= static_cast<qsizetype>(settings_layout::AccessCodeWidth) &&
+           !code.contains('\0');
+}
+
+} // namespace
+
+QString KeyMessage(const QString& key) {
+    const QString text = Language().Translate(key);
+    const QString missing = QStringLiteral("?%1?").arg(key);
+    if (text.compare(missing, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("[%1]").arg(key);
+    return QStringLiteral("%1 [%2]").arg(text, key);
+}
+
+void PrintKeyError(const QString& key, const QString& detail) {
+    PrintErr(detail.isEmpty() ? KeyMessage(key) : KeyMessage(key) + "\n" + detail);
+}
+
+std::optional<QByteArray> ObtainAccessCode() {
+    std::optional<QByteArray> code;
+    if (qEnvironmentVariableIsSet(kAccessCodeVariable))
+        code = qgetenv(kAccessCodeVariable);
+    else
+        code = PromptAccessCode();
+    if (!code) {
+        PrintErr(QStringLiteral("No access code: set %1 or type it when asked.")
+                     .arg(QLatin1String(kAccessCodeVariable)));
+        return std::nullopt;
+    }
+    if (!ValidCodeLength(*code)) {
+        PrintErr(QStringLiteral("The access code must have 4 to 6 characters."));
+        return std::nullopt;
+    }
+    return code;
+}
+
+void AddPortOptions(QCommandLineParser& parser) {
+    parser.addOption({QStringLiteral("port"),
+                      QStringLiteral("Serial device of the R52, e.g. /dev/ttyACM0."),
+                      QStringLiteral("path")});
+    parser.addOption({QStringLiteral("timeout-ms"),
+                      QStringLiteral("Wait at most <ms> for each answer (default 15000)."),
+                      QStringLiteral("ms")});
+}
+
+std::optional<PortOptions> ReadPortOptions(const QCommandLineParser& parser) {
+    PortOptions o;
+    o.port = parser.value(QStringLiteral("port"));
+    if (o.port.isEmpty()) {
+        PrintErr(QStringLiteral("Give the device with --port <path>.\n") + parser.helpText());
+        return std::nullopt;
+    }
+    o.timeoutMs = 15000;
+    if (parser.isSet(QStringLiteral("timeout-ms"))) {
+        bool ok = false;
+        o.timeoutMs = parser.value(QStringLiteral("timeout-ms")).toInt(&ok);
+        if (!ok || o.timeoutMs < 1 || o.timeoutMs > 600000) {
+            PrintErr(QStringLiteral("--timeout-ms needs a number of 1 to 600000."));
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+bool ExpectPositional(const QCommandLineParser& parser, qsizetype count) {
+    if (parser.positionalArguments().size() == count)
+        return true;
+    PrintErr(QStringLiteral("Expected %1 file argument(s).\n").arg(count) + parser.helpText());
+    return false;
+}
+
+std::optional<OpenConfigResult> OpenConfig(const QString& path) {
+    QFile probe(path);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        PrintKeyError(QString::fromLatin1(config_file_key::ErrorLoadSettings),
+                      QStringLiteral("%1: %2").arg(path, probe.errorString()));
+        return std::nullopt;
+    }
+    probe.close();
+    OpenConfigResult file = OpenConfigFile(path, {});
+    if (!file.errorKey.isEmpty()) {
+        PrintKeyError(file.errorKey, path);
+        return std::nullopt;
+    }
+    if (!file.settingsIsType4) {
+        PrintKeyError(QString::fromLatin1(config_file_key::ErrorLoadSettings),
+                      QStringLiteral("%1: the file holds no settings record.").arg(path));
+        return std::nullopt;
+    }
+    return file;
+}
+
+void PrintFields(const std::vector<TNamedField>& fields, bool json) {
+    if (json) {
+        PrintOut(QString::fromUtf8(QJsonDocument(FieldsToJson(fields)).toJson()));
+        return;
+    }
+    for (const TNamedField& field : fields) {
+        QString text = FieldText(field.value);
+        if (text.contains(u'\n'))
+            text =
+                QStringLiteral("\n    ") + text.trimmed().replace(u'\n', QStringLiteral("\n    "));
+        PrintOut(QStringLiteral("%1: %2").arg(field.name, text));
+    }
+}
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        PrintErr(QStringLiteral("%1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace r52::cli

@@ -1,0 +1,51 @@
+#pragma once
+
+// Helpers of the device and file commands: message texts by key, the access
+// code, the port options and the configuration-file checks.
+
+#include "settings/config_file.h"
+#include "settings/field_table.h"
+
+#include <QByteArray>
+#include <QCommandLineParser>
+#include <QString>
+#include <optional>
+
+namespace r52::cli {
+
+// The translated text of `key` followed by the key, e.g.
+// "The device does not answer. ... [ErrorNoResponse]".
+[[nodiscard]] QString KeyMessage(const QString& key);
+// Prints KeyMessage and, when given, the detail on a line of its own.
+void PrintKeyError(const QString& key, const QString& detail = {});
+
+// The access code from R52_ACCESS_CODE, else asked on the terminal without
+// echo (or read as one line from a non-terminal standard input). Never an
+// argument. Empty (with a message printed) when none of 4 to 6 characters
+// could be had.
+[[nodiscard]] std::optional<QByteArray> ObtainAccessCode();
+
+struct PortOptions {
+    QString port;
+    int timeoutMs = 0;
+};
+
+// --port (required) and --timeout-ms.
+void AddPortOptions(QCommandLineParser& parser);
+[[nodiscard]] std::optional<PortOptions> ReadPortOptions(const QCommandLineParser& parser);
+
+// Exactly `count` positional arguments, else usage text and false.
+[[nodiscard]] bool ExpectPositional(const QCommandLineParser& parser, qsizetype count);
+
+// Opens a configuration file with the checks of an Open; prints why not.
+// Only files holding a settings record pass.
+[[nodiscard]] std::optional<OpenConfigResult> OpenConfig(const QString& path);
+
+// Fields as "name: value" lines (a value of several lines continues indented),
+// or as one JSON document.
+void PrintFields(const std::vector<TNamedField>& fields, bool json);
+
+// Replaces `path` only once every byte is written.
+[[nodiscard]] bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
+
+} // namespace r52::cli

@@ -1,0 +1,147 @@
+// codes read / write / show: the CID-to-UNI code table and ".uni" files.
+#include "cli_common.h"
+#include "cli_device.h"
+#include "link/serial_port_transport.h"
+#include "settings/code_table_block.h"
+#include "settings/device_workflow.h"
+
+#include <QFile>
+
+namespace r52::cli {
+
+namespace {
+
+// A whole, undamaged ".uni" file, or a message and none.
+std::optional<CodeTableContent> ReadCodeTableFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        PrintErr(QStringLiteral("%1: %2").arg(path, file.errorString()));
+        return std::nullopt;
+    }
+    const auto limit = static_cast<qint64>(code_table_layout::MaxFileRead);
+    const QByteArray bytes = file.read(limit + 1);
+    if (bytes.size() > limit) {
+        PrintErr(QStringLiteral("%1: larger than %2 bytes, not a code table file.")
+                     .arg(path)
+                     .arg(limit));
+        return std::nullopt;
+    }
+    const auto table = ParseCodeTableFile(AsBytes(bytes));
+    QString problem;
+    if (!table)
+        problem = QStringLiteral("too short to be a code table file");
+    else if (table->truncated)
+        problem = QStringLiteral("cut short: it declares %1 entries and holds %2")
+                      .arg(table->declaredEntries)
+                      .arg(table->entries.size());
+    else if (table->storedCheck != table->computedCheck)
+        problem = QStringLiteral("damaged: its check value does not match");
+    if (problem.isEmpty())
+        return table;
+    PrintErr(QStringLiteral("%1: %2.").arg(path, problem));
+    return std::nullopt;
+}
+
+struct DeviceArgs {
+    PortOptions port;
+    QByteArray code;
+};
+
+std::optional<DeviceArgs> ParseCodesDevice(QCommandLineParser& parser, const QStringList& args,
+                                           const QString& name, qsizetype files, int& exitCode) {
+    AddPortOptions(parser);
+    if (!ParseCommandLine(parser, args, name, exitCode))
+        return std::nullopt;
+    exitCode = ExitUsage;
+    if (!ExpectPositional(parser, files))
+        return std::nullopt;
+    const auto port = ReadPortOptions(parser);
+    if (!port)
+        return std::nullopt;
+    const auto code = ObtainAccessCode();
+    if (!code)
+        return std::nullopt;
+    return DeviceArgs{*port, *code};
+}
+
+} // namespace
+
+int RunCodesRead(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.addOption(
+        {{"o", "out"}, QStringLiteral("Save to <file> (.uni)."), QStringLiteral("file")});
+    int exitCode = ExitOk;
+    const auto device = ParseCodesDevice(parser, args, QStringLiteral("codes read"), 0, exitCode);
+    if (!device)
+        return exitCode;
+    const QString out = parser.value(QStringLiteral("out"));
+    if (out.isEmpty()) {
+        PrintErr(QStringLiteral("codes read needs --out <file>."));
+        return ExitUsage;
+    }
+    TSerialPortTransport transport(device->port.port);
+    TDeviceSession session(transport, device->port.timeoutMs);
+    CodeTableContent table;
+    if (!session.Connect() || !session.ReadCodeTable(device->code, table)) {
+        PrintKeyError(session.ErrorKey(), session.Detail());
+        return ExitDevice;
+    }
+    if (!WriteFileAtomically(out, BuildCodeTableFile(table.entries)))
+        return ExitFile;
+    PrintOut(
+        QStringLiteral("Saved %1 code table entries to %2.").arg(table.entries.size()).arg(out));
+    return ExitOk;
+}
+
+int RunCodesWrite(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Code table file (.uni)."));
+    int exitCode = ExitOk;
+    AddPortOptions(parser);
+    if (!ParseCommandLine(parser, args, QStringLiteral("codes write"), exitCode))
+        return exitCode;
+    if (!ExpectPositional(parser, 1))
+        return ExitUsage;
+    const auto table = ReadCodeTableFile(parser.positionalArguments().first());
+    if (!table)
+        return ExitFile;
+    const auto port = ReadPortOptions(parser);
+    const auto code = port ? ObtainAccessCode() : std::nullopt;
+    if (!code)
+        return ExitUsage;
+    TSerialPortTransport transport(port->port);
+    TDeviceSession session(transport, port->timeoutMs);
+    if (!session.Connect() || !session.WriteCodeTable(*code, table->entries)) {
+        PrintKeyError(session.ErrorKey(), session.Detail());
+        return ExitDevice;
+    }
+    PrintOut(QStringLiteral("Wrote %1 code table entries.").arg(table->entries.size()));
+    return ExitOk;
+}
+
+int RunCodesShow(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Code table file (.uni)."));
+    int exitCode = ExitOk;
+    if (!ParseCommandLine(parser, args, QStringLiteral("codes show"), exitCode))
+        return exitCode;
+    if (!ExpectPositional(parser, 1))
+        return ExitUsage;
+    const auto table = ReadCodeTableFile(parser.positionalArguments().first());
+    if (!table)
+        return ExitFile;
+    PrintOut(QStringLiteral("Num\tCID\tUNI\tPELO\tz"));
+    int num = 1;
+    for (const CodeTableEntry& e : table->entries) {
+        const QString z = e.cid.endsWith('z') ? QStringLiteral("+z") : QString();
+        PrintOut(QStringLiteral("%1\t%2\t%3\t%4\t%5")
+                     .arg(num++)
+                     .arg(QString::fromLatin1(e.cid))
+                     .arg(e.uni)
+                     .arg(e.pelo)
+                     .arg(z));
+    }
+    return ExitOk;
+}
+
+} // namespace r52::cli

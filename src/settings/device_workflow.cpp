@@ -1,0 +1,231 @@
+#include "settings/device_workflow.h"
+
+#include "link/connection.h"
+#include "link/serial_transport.h"
+
+#include <algorithm>
+
+namespace r52 {
+
+namespace {
+
+namespace sl = settings_layout;
+using enum TLinkState;
+
+// The first write window; the second carries the remaining 254 bytes.
+constexpr std::size_t WriteWindowSize = 256;
+
+QString Key(const char* key) {
+    return QString::fromLatin1(key);
+}
+
+uint16_t BlockTotalLength(const QByteArray& block) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(block[2]) |
+                                 (static_cast<uint8_t>(block[3]) << 8));
+}
+
+} // namespace
+
+bool IsFirmwareTooOld(const QString& firmwareWord) {
+    return firmwareWord < QLatin1String(MinDeviceFirmware);
+}
+
+QString CheckDeviceType(const QString& fileModel, const QString& deviceModel) {
+    return fileModel == deviceModel ? QString() : Key(workflow_key::DeviceTypeDiffer);
+}
+
+void BuildProtocolCatalogue(const TDeviceInfo& info, const QByteArray& profileText,
+                            TConfigDataModule& catalogue) {
+    catalogue.SetModel(info.model);
+    catalogue.SetVersion(info.firmwareVersion);
+    catalogue.ReplaceWithDeviceSection(info.profileText);
+    catalogue.AppendText(profileText);
+}
+
+TFileWritePlan PlanFileWrite(const OpenConfigResult& file, const TDeviceFrame& deviceImage,
+                             const QByteArray& code, const QDate& stamp) {
+    TFileWritePlan plan;
+    const int fileCheck = CheckFileAccessCode(file, code);
+    const int deviceCheck = CheckAccessCode(code, deviceImage);
+    if (fileCheck < 0 || deviceCheck < 0) {
+        plan.errorKey = Key(workflow_key::BadAccessCode);
+        plan.detail = fileCheck < 0 ? QStringLiteral("The code is neither code of the file.")
+                                    : QStringLiteral("The code is neither code of the device.");
+        return plan;
+    }
+    TSettingsImage incoming(file.settingsFrame);
+    if (stamp.isValid())
+        incoming.SetDateStamp(stamp);
+    // Full rights need the admin code of the device and of the file alike.
+    plan.full = fileCheck == 1 && deviceCheck == 1;
+    plan.image = deviceImage;
+    if (!MergeSettings(plan.image, incoming.Record(), plan.full)) {
+        // Writing the device's own image back would report a success that
+        // changed nothing, so this is a failure.
+        plan.errorKey = Key(workflow_key::WriteFailed);
+        plan.detail = QStringLiteral("The device's settings record has frame type %1.")
+                          .arg(deviceImage.FrameType());
+    }
+    return plan;
+}
+
+std::array<QByteArray, 2> BuildSettingsWriteFrames(TDeviceFrame image, const QByteArray& code) {
+    TSettingsImage settings(image);
+    settings.SetChecksum();
+    const auto data = std::as_const(settings).Data();
+    return {BuildRequest(sl::SettingsWriteFrameType, 0, code, data.first(WriteWindowSize)),
+            BuildRequest(sl::SettingsWriteFrameType, static_cast<uint16_t>(WriteWindowSize), code,
+                         data.subspan(WriteWindowSize, sl::DataSize - WriteWindowSize))};
+}
+
+TDeviceSession::TDeviceSession(TSerialTransport& port, int responseTimeoutMs)
+    : link_(std::make_unique<TDataCommunicationT>(&port, [this](const TDeviceFrame& frame) {
+          lastData_ = frame;
+          haveData_ = true;
+      })) {
+    link_->SetResponseTimeoutMs(responseTimeoutMs);
+    // SendPacket ends in csIdle; the state before that tells an
+    // acknowledgement from a time-out.
+    QObject::connect(link_.get(), &TDataCommunication::LinkStateChanged, link_.get(),
+                     [this](TLinkState state) {
+                         if (state != csIdle)
+                             lastState_ = state;
+                     });
+}
+
+TDeviceSession::~TDeviceSession() {
+    QString ignored;
+    (void)DisconnectLink(*link_, ignored);
+}
+
+bool TDeviceSession::Fail(const QString& key, const QString& detail) {
+    errorKey_ = key;
+    detail_ = detail;
+    return false;
+}
+
+bool TDeviceSession::FailWithLinkKey(const char* fallback) {
+    const QString key = link_->ErrorKey();
+    return Fail(key.isEmpty() ? Key(fallback) : key);
+}
+
+bool TDeviceSession::Connect() {
+    QString key;
+    QString detail;
+    TConnectOptions options;
+    options.retryDelayMs = 0;
+    // The user named the port: never fall back to another device.
+    options.lister = [] { return std::vector<TPortDescription>{}; };
+    if (!ConnectLink(*link_, key, detail, options))
+        return Fail(key, detail);
+    return true;
+}
+
+bool TDeviceSession::ReadIdentity(TDeviceReadout& out) {
+    haveData_ = false;
+    link_->SetErrorKey({});
+    if (!link_->ReadDeviceStatus() || !haveData_)
+        return FailWithLinkKey(workflow_key::NoResponse);
+    out.infoFrame = lastData_;
+    out.info = ParseDeviceInfo(out.infoFrame);
+    (void)link_->ReadDeviceProfileText(); // true whenever connected; the key tells
+    if (!link_->ErrorKey().isEmpty())
+        return FailWithLinkKey(workflow_key::NoResponse);
+    out.profileText = link_->TextBuffer();
+    return true;
+}
+
+bool TDeviceSession::ReadSettingsRecord(const QByteArray& code, TDeviceFrame& out) {
+    link_->SetErrorKey({});
+    if (!link_->ReadSettings(code, /*keepOnly=*/true))
+        return FailWithLinkKey(workflow_key::NoResponse);
+    const QByteArray& buffer = link_->SettingsBuffer();
+    if (buffer.size() != static_cast<qsizetype>(FrameMaxSize))
+        return Fail(Key(workflow_key::NoResponse));
+    std::copy_n(buffer.cbegin(), FrameMaxSize, out.bytes.begin());
+    return true;
+}
+
+bool TDeviceSession::ReadAll(const QByteArray& code, TDeviceReadout& out) {
+    if (!ReadIdentity(out))
+        return false;
+    if (IsFirmwareTooOld(out.info.firmwareVersion))
+        return Fail(Key(workflow_key::FirmwareTooOld), out.info.firmwareVersion);
+    return ReadSettingsRecord(code, out.settingsRecord);
+}
+
+// An acknowledgement accepts the frame. A data reply, a refused code, a
+// time-out, a check-value error and a lost connection all fail the write.
+bool TDeviceSession::SendWriteFrame(const QByteArray& frame) {
+    lastState_ = csIdle;
+    link_->SetErrorKey({});
+    const bool rejected = link_->SendPacket(frame);
+    if (!rejected && lastState_ == csResponseOK)
+        return true;
+    const QString key = link_->ErrorKey();
+    if (key.isEmpty() || lastState_ == csResponseOK || lastState_ == csDataReceived)
+        return Fail(Key(workflow_key::WriteFailed));
+    return Fail(key);
+}
+
+bool TDeviceSession::WriteSettingsImage(const TDeviceFrame& image, const QByteArray& code) {
+    const auto frames = BuildSettingsWriteFrames(image, code);
+    return std::all_of(frames.begin(), frames.end(),
+                       [this](const QByteArray& frame) { return SendWriteFrame(frame); });
+}
+
+bool TDeviceSession::WriteFileImage(const OpenConfigResult& file, const QByteArray& code,
+                                    const QDate& stamp, TFileWritePlan& plan) {
+    if (!file.settingsIsType4)
+        return Fail(Key(workflow_key::LoadSettings),
+                    QStringLiteral("The file holds no settings record."));
+    if (CheckFileAccessCode(file, code) < 0)
+        return Fail(Key(workflow_key::BadAccessCode),
+                    QStringLiteral("The code is neither code of the file."));
+    TDeviceReadout device;
+    if (!ReadIdentity(device))
+        return false;
+    if (IsFirmwareTooOld(device.info.firmwareVersion))
+        return Fail(Key(workflow_key::FirmwareTooOld), device.info.firmwareVersion);
+    const QString typeKey = CheckDeviceType(file.info.model, device.info.model);
+    if (!typeKey.isEmpty())
+        return Fail(
+            typeKey,
+            QStringLiteral("File: %1, device: %2.").arg(file.info.model, device.info.model));
+    TDeviceFrame deviceImage;
+    if (!ReadSettingsRecord(code, deviceImage))
+        return false;
+    plan = PlanFileWrite(file, deviceImage, code, stamp);
+    if (!plan.errorKey.isEmpty())
+        return Fail(plan.errorKey, plan.detail);
+    return WriteSettingsImage(plan.image, code);
+}
+
+bool TDeviceSession::ReadCodeTable(const QByteArray& code, CodeTableContent& out) {
+    link_->SetErrorKey({});
+    (void)link_->ReadTableBlock(code, 0); // true whenever connected; the key tells
+    if (!link_->ErrorKey().isEmpty())
+        return FailWithLinkKey(workflow_key::NoResponse);
+    const QByteArray& block = link_->BlockBuffer();
+    if (block.size() < 4 || block.size() < BlockTotalLength(block))
+        return Fail(Key(workflow_key::NoResponse),
+                    QStringLiteral("The code table arrived incomplete."));
+    const auto parsed = ParseCodeTableBlock(AsBytes(block.left(BlockTotalLength(block))));
+    if (!parsed || parsed->truncated)
+        return Fail(Key(workflow_key::NoResponse),
+                    QStringLiteral("The code table arrived incomplete."));
+    out = *parsed;
+    return true;
+}
+
+bool TDeviceSession::WriteCodeTable(const QByteArray& code,
+                                    const std::vector<CodeTableEntry>& entries) {
+    link_->SetBlockBuffer(BuildCodeTableBlock(entries));
+    link_->SetErrorKey({});
+    (void)link_->WriteTableBlock(code, 0); // true whenever connected; the key tells
+    if (!link_->ErrorKey().isEmpty())
+        return FailWithLinkKey(workflow_key::NoResponse);
+    return true;
+}
+
+} // namespace r52

@@ -1,0 +1,125 @@
+#pragma once
+
+// The device flows that need no window: read everything a configuration file
+// holds, write a file's settings under the rights of the code given, and move
+// the code table. The pure pieces (checks, merge plan, write frames) are free
+// functions; TDeviceSession runs them over one link.
+
+#include "link/data_communication.h"
+#include "settings/code_table_block.h"
+#include "settings/config_data_module.h"
+#include "settings/config_file.h"
+#include "settings/device_info.h"
+#include "settings/settings_image.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace r52 {
+
+class TSerialTransport;
+
+namespace workflow_key {
+inline constexpr const char* OpenComport = "ErrorOpenComport";
+inline constexpr const char* NoResponse = "ErrorNoResponse";
+inline constexpr const char* FirmwareTooOld = "firmwareTooOld";
+inline constexpr const char* DeviceTypeDiffer = "deviceTypeDiffer";
+inline constexpr const char* BadAccessCode = "badAccessCode";
+inline constexpr const char* WriteFailed = "ErrorSettingsWriteFailed";
+inline constexpr const char* LoadSettings = "ErrorLoadSettings";
+} // namespace workflow_key
+
+// Devices whose firmware word sorts below this are not written or saved.
+inline constexpr const char* MinDeviceFirmware = "V150512";
+// The console line of a write both of whose frames the device acknowledged.
+inline constexpr const char* WritingSucceededText = "Writing succeeded.";
+
+// Ordinal comparison with MinDeviceFirmware, as the connect check does.
+[[nodiscard]] bool IsFirmwareTooOld(const QString& firmwareWord);
+
+// Empty when the device may take the file's settings, else "deviceTypeDiffer".
+[[nodiscard]] QString CheckDeviceType(const QString& fileModel, const QString& deviceModel);
+
+// The protocol catalogue as the main window builds it: the device section
+// from the information record, then the profile text.
+void BuildProtocolCatalogue(const TDeviceInfo& info, const QByteArray& profileText,
+                            TConfigDataModule& catalogue);
+
+// What a write of a file image will send.
+struct TFileWritePlan {
+    QString errorKey; // empty when `image` may be written
+    QString detail;
+    bool full = false; // the code is the admin code of both the file and the device
+    TDeviceFrame image;
+};
+
+// The write of an image opened from a file: the code must be one of the
+// file's codes and one of the device's; the file image (date-stamped with
+// `stamp` when valid) is merged into `deviceImage` under the rights.
+[[nodiscard]] TFileWritePlan PlanFileWrite(const OpenConfigResult& file,
+                                           const TDeviceFrame& deviceImage, const QByteArray& code,
+                                           const QDate& stamp);
+
+// The two encoded type-5 frames (256 and 254 data bytes, Value 0 and 256)
+// of `image` after its settings checksum is set high byte first.
+[[nodiscard]] std::array<QByteArray, 2> BuildSettingsWriteFrames(TDeviceFrame image,
+                                                                 const QByteArray& code);
+
+// Everything a configuration file holds, as read from a device.
+struct TDeviceReadout {
+    TDeviceFrame infoFrame;
+    TDeviceInfo info;
+    QByteArray profileText; // the link's text buffer as a whole
+    TDeviceFrame settingsRecord;
+};
+
+// One device on one transport. Every operation returns false with ErrorKey()
+// (and, for a port that cannot be opened, Detail()) saying why. Main thread.
+class TDeviceSession {
+public:
+    // The transport must outlive the session. It is opened for each exchange.
+    TDeviceSession(TSerialTransport& port, int responseTimeoutMs);
+    ~TDeviceSession();
+    TDeviceSession(const TDeviceSession&) = delete;
+    TDeviceSession& operator=(const TDeviceSession&) = delete;
+
+    // Opens the named port once (no discovery of other ports), closes it and
+    // switches the link on.
+    [[nodiscard]] bool Connect();
+    // Device information and profile text.
+    [[nodiscard]] bool ReadIdentity(TDeviceReadout& out);
+    // The settings record into `out.settingsRecord`, kept out of any window.
+    [[nodiscard]] bool ReadSettingsRecord(const QByteArray& code, TDeviceFrame& out);
+    // Identity, firmware check, settings: what `read` saves.
+    [[nodiscard]] bool ReadAll(const QByteArray& code, TDeviceReadout& out);
+    // Two type-5 frames; succeeds only when the device acknowledged both.
+    [[nodiscard]] bool WriteSettingsImage(const TDeviceFrame& image, const QByteArray& code);
+    // The whole write of a file image: device checks, merge, write.
+    [[nodiscard]] bool WriteFileImage(const OpenConfigResult& file, const QByteArray& code,
+                                      const QDate& stamp, TFileWritePlan& plan);
+    [[nodiscard]] bool ReadCodeTable(const QByteArray& code, CodeTableContent& out);
+    [[nodiscard]] bool WriteCodeTable(const QByteArray& code,
+                                      const std::vector<CodeTableEntry>& entries);
+
+    [[nodiscard]] const QString& ErrorKey() const { return errorKey_; }
+    [[nodiscard]] const QString& Detail() const { return detail_; }
+    [[nodiscard]] TDataCommunicationT& Link() { return *link_; }
+
+private:
+    [[nodiscard]] bool Fail(const QString& key, const QString& detail = {});
+    [[nodiscard]] bool FailWithLinkKey(const char* fallback);
+    [[nodiscard]] bool SendWriteFrame(const QByteArray& frame);
+
+    std::unique_ptr<TDataCommunicationT> link_;
+    TDeviceFrame lastData_;
+    bool haveData_ = false;
+    TLinkState lastState_ = TLinkState::csIdle;
+    QString errorKey_;
+    QString detail_;
+};
+
+} // namespace r52

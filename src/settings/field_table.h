@@ -1,0 +1,68 @@
+#pragma once
+
+// One table of the named fields of a configuration: the device information,
+// the profile text, the file's access code and every interpreted field of the
+// settings image, with event and input codes in the text form of their
+// network's protocol. Showing and comparing configurations both use it.
+
+#include "settings/config_data_module.h"
+#include "settings/config_file.h"
+#include "settings/device_workflow.h"
+#include "settings/settings_image.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <vector>
+
+namespace r52 {
+
+// A configuration as a file holds it, with the catalogue that explains it.
+struct TConfigView {
+    TDeviceFrame infoFrame;
+    TDeviceInfo info;
+    QByteArray profileText; // the profile-text pieces joined, as stored
+    QByteArray accessCode;  // of the settings frame, up to its first NUL
+    TSettingsImage settings;
+    TConfigDataModule catalogue;
+};
+
+// The view of a file that passed its checks.
+[[nodiscard]] TConfigView MakeConfigView(const OpenConfigResult& file);
+// The view of what was read from a device (settings may still be empty).
+[[nodiscard]] TConfigView MakeConfigView(const TDeviceReadout& device, const QByteArray& code);
+
+enum class TFieldCompare {
+    Always,   // compared by diff
+    Fallback, // compared only when no other field of its record differs
+    Never,    // shown, never compared (derived from other fields)
+};
+
+struct TNamedField {
+    QString name;     // dotted path, e.g. "settings.network1.accountId"
+    QJsonValue value; // number, text or flag
+    TFieldCompare compare = TFieldCompare::Always;
+};
+
+// Every field, in a fixed order.
+[[nodiscard]] std::vector<TNamedField> ListFields(const TConfigView& view);
+
+// A value as text: numbers in decimal, flags "yes"/"no", text as it is.
+[[nodiscard]] QString FieldText(const QJsonValue& value);
+
+// Nested objects along the dotted names.
+[[nodiscard]] QJsonObject FieldsToJson(const std::vector<TNamedField>& fields);
+
+struct TFieldDifference {
+    QString name;
+    QString a;
+    QString b;
+    friend bool operator==(const TFieldDifference&, const TFieldDifference&) = default;
+};
+
+// The fields whose values differ, in table order. A fallback field (the raw
+// bytes of a record) is named only when nothing else of its record differs,
+// so bytes no field interprets are never missed.
+[[nodiscard]] std::vector<TFieldDifference> DiffFields(const TConfigView& a, const TConfigView& b);
+
+} // namespace r52
