@@ -11,6 +11,21 @@ namespace r52 {
 
 using enum TLinkState;
 
+namespace {
+
+// True when the frame being collected starts with a length field no frame
+// can have: line noise rather than a reply with a wrong check value.
+bool StartsAsNoise(const QByteArray& buffered, const QByteArray& incoming) {
+    const QByteArray head = (buffered + incoming.left(2)).left(2);
+    if (head.size() < 2)
+        return false;
+    const std::size_t length = static_cast<uint8_t>(head[0]) |
+                               (static_cast<std::size_t>(static_cast<uint8_t>(head[1])) << 8);
+    return length < FrameHeaderSize || length > FrameMaxSize;
+}
+
+} // namespace
+
 QMutex& LinkLock() {
     static QMutex lock;
     return lock;
@@ -70,12 +85,17 @@ void TDataCommunicationT::OnReceived(const QByteArray& bytes) {
         SetLinkState(csNoConnection);
         return;
     }
+    const bool noise = StartsAsNoise(receiveBuffer_, bytes);
     TDeviceFrame frame;
     switch (DecodeFrame(bytes, receiveBuffer_, frame)) {
     case DecodeStatus::Incomplete:
         return;
     case DecodeStatus::CrcError:
-        SetLinkState(csReceiveError);
+        // Stray bytes on the line are not the reply: the decoder has dropped
+        // them and the reply may still follow, so the wait goes on. Ending
+        // here would leave that reply to be taken for the next request's.
+        if (!noise)
+            SetLinkState(csReceiveError);
         return;
     case DecodeStatus::Complete:
         HandleFrame(frame);

@@ -72,6 +72,26 @@ TEST_F(ReceiveTest, CorruptReply_SetsReceiveErrorAndEmptiesBuffer) {
     EXPECT_EQ(link.LinkState(), csDataReceived);
 }
 
+// Bytes whose length field no frame can have are noise, not the reply: they
+// are dropped and the wait goes on, whichever way they arrive.
+TEST_F(ReceiveTest, NoiseBeforeReply_IsDroppedAndReplyStillCompletes) {
+    const QList<QByteArray> noises = {QByteArray("\xFF\xFF"), QByteArray("\x05\x00"),
+                                      QByteArray("\xFF")};
+    for (const QByteArray& noise : noises) {
+        SCOPED_TRACE(noise.toHex().toStdString());
+        raised.clear();
+        link.SetLinkState(csWaitingForStatus);
+        for (const char b : noise)
+            link.OnReceived(QByteArray(1, b));
+        if (noise.size() == 1)
+            link.OnReceived(noise); // its second byte
+        EXPECT_EQ(link.LinkState(), csWaitingForStatus);
+        link.OnReceived(DataReply(1, 0, NonZeroBytes(40)));
+        EXPECT_EQ(link.LinkState(), csDataReceived);
+        EXPECT_EQ(raised.size(), 1u);
+    }
+}
+
 TEST_F(ReceiveTest, EmptyBlock_SetsNoConnection) {
     link.SetLinkState(csWaitingForStatus);
     link.OnReceived({});
