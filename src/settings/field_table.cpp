@@ -38,7 +38,11 @@ class FieldList {
 public:
     explicit FieldList(std::vector<TNamedField>& out) : out_(out) {}
     void Add(const QString& name, const QJsonValue& value, TFieldCompare compare = Always) {
-        out_.push_back({prefix_ + name, value, compare});
+        out_.push_back({prefix_ + name, value, compare, {}});
+    }
+    void AddCode(const QString& name, const QString& text, const EventCodeBytes& code) {
+        out_.push_back({prefix_ + name, text, Always,
+                        QByteArray(reinterpret_cast<const char*>(code.data()), code.size())});
     }
     void SetPrefix(const QString& prefix) { prefix_ = prefix; }
 
@@ -199,9 +203,12 @@ EventCodeBytes CodeOf(const TSettingsImage& s, ReportingNetwork n, int which, bo
 void AddCodes(FieldList& f, const TSettingsImage& s, ReportingNetwork n, const CodeForm& form) {
     for (const NetworkCode& c : NetworkCodes) {
         const QString name = QStringLiteral("codes.") + c.key;
-        f.Add(name + ".event", form.Text(CodeOf(s, n, c.event, false)));
-        if (c.restore != -1)
-            f.Add(name + ".restore", form.Text(CodeOf(s, n, c.restore, true)));
+        const EventCodeBytes event = CodeOf(s, n, c.event, false);
+        f.AddCode(name + ".event", form.Text(event), event);
+        if (c.restore != -1) {
+            const EventCodeBytes restore = CodeOf(s, n, c.restore, true);
+            f.AddCode(name + ".restore", form.Text(restore), restore);
+        }
     }
     for (std::size_t i = 0; i < sl::InputCount; ++i) {
         const InputEntry entry = s.Input(n, i);
@@ -210,9 +217,13 @@ void AddCodes(FieldList& f, const TSettingsImage& s, ReportingNetwork n, const C
             f.Add(name + "type", entry.type);
             f.Add(name + "delay", InputTimeoutFromStored(entry.timeoutStored));
         }
-        f.Add(name + "event", form.Text(entry.eventCode));
-        f.Add(name + "restore", form.Text(entry.restoreCode));
+        f.AddCode(name + "event", form.Text(entry.eventCode), entry.eventCode);
+        f.AddCode(name + "restore", form.Text(entry.restoreCode), entry.restoreCode);
     }
+}
+
+bool SameField(const TNamedField& a, const TNamedField& b) {
+    return a.stored.isEmpty() ? a.value == b.value : a.stored == b.stored;
 }
 
 QString RecordOf(const QString& name) {
@@ -296,13 +307,13 @@ std::vector<TFieldDifference> DiffFields(const TConfigView& a, const TConfigView
     std::vector<bool> differs(fa.size(), false);
     QStringList recordsWithDifference;
     for (std::size_t i = 0; i < fa.size(); ++i) {
-        if (fa[i].compare == Always && fa[i].value != fb[i].value) {
+        if (fa[i].compare == Always && !SameField(fa[i], fb[i])) {
             differs[i] = true;
             recordsWithDifference.append(RecordOf(fa[i].name));
         }
     }
     for (std::size_t i = 0; i < fa.size(); ++i) {
-        if (fa[i].compare == Fallback && fa[i].value != fb[i].value &&
+        if (fa[i].compare == Fallback && !SameField(fa[i], fb[i]) &&
             !recordsWithDifference.contains(RecordOf(fa[i].name)))
             differs[i] = true;
     }

@@ -42,6 +42,9 @@ struct TNamedField {
     QString name;     // dotted path, e.g. "settings.network1.accountId"
     QJsonValue value; // number, text or flag
     TFieldCompare compare = TFieldCompare::Always;
+    // When set, diff compares these stored bytes instead of the value: a code
+    // whose text changes only because its network's protocol did is unchanged.
+    QByteArray stored;
 };
 
 // Every field, in a fixed order.

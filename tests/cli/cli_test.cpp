@@ -1,0 +1,437 @@
+// r52cli as users run it: the real program against the real simulator.
+#include "config_sample.h"
+#include "settings/code_table_block.h"
+#include "settings/config_file.h"
+#include "settings/settings_image.h"
+#include "sim_process.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace r52 {
+namespace {
+
+namespace sl = settings_layout;
+
+// Bounded: a hung exchange fails the test instead of stalling the run.
+constexpr int kRunTimeoutMs = 120000;
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CliRun RunCli(const QStringList& args, const QByteArray& accessCode = {}) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("R52_ACCESS_CODE"));
+    if (!accessCode.isEmpty())
+        env.insert(QStringLiteral("R52_ACCESS_CODE"), QString::fromLatin1(accessCode));
+    p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice()); // never wait for a prompt
+    p.start(QStringLiteral(R52_CLI_PATH), args);
+    CliRun run;
+    if (!p.waitForStarted(kRunTimeoutMs) || !p.waitForFinished(kRunTimeoutMs)) {
+        p.kill();
+        p.waitForFinished(kRunTimeoutMs);
+        run.err = QStringLiteral("r52cli did not finish");
+        return run;
+    }
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return run;
+}
+
+std::string Describe(const CliRun& r) {
+    return QStringLiteral("exit %1\nstdout:\n%2\nstderr:\n%3")
+        .arg(r.exitCode)
+        .arg(r.out, r.err)
+        .toStdString();
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+OpenConfigResult Open(const QString& path) {
+    const QByteArray bytes = ReadAll(path);
+    return ParseConfigFile(AsBytes(bytes), {});
+}
+
+ConfigFileParts PartsOf(const OpenConfigResult& file, const TSettingsImage& settings,
+                        const QByteArray& code) {
+    return {file.infoFrame, file.profileText, settings.Record(), code};
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+    // Starts a simulator whose codes are 1234 (admin) and 5678 (user).
+    [[nodiscard]] QString StartSim(test::SimProcess& sim, QStringList options = {}) {
+        options << "--admin-code"
+                << "1234"
+                << "--user-code"
+                << "5678";
+        EXPECT_TRUE(sim.Start(options)) << sim.Error().toStdString();
+        return sim.PortPath();
+    }
+    [[nodiscard]] QString Path(const QString& name) const { return dir_.filePath(name); }
+
+    // Reads the device into `name`; the test fails when that does not work.
+    OpenConfigResult ReadDevice(const QString& port, const QString& name,
+                                const QByteArray& code = "5678") {
+        const CliRun run = RunCli({"read", "--port", port, "--out", Path(name)}, code);
+        EXPECT_EQ(run.exitCode, 0) << Describe(run);
+        return Open(Path(name));
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(CliTest, Read_WritesAFileThatShowDecodesToTheDevicesValues) {
+    test::SimProcess sim;
+    const QString port =
+        StartSim(sim, {"--serial", "3000000001", "--model", "R52C", "--firmware", "V150601"});
+    ReadDevice(port, "a.cfg");
+    const CliRun show = RunCli({"show", Path("a.cfg"), "--json"});
+    ASSERT_EQ(show.exitCode, 0) << Describe(show);
+    const QJsonObject json = QJsonDocument::fromJson(show.out.toUtf8()).object();
+    EXPECT_TRUE(json["device"]["serial"].isDouble());
+    EXPECT_EQ(json["device"]["serial"].toInteger(), 3000000001LL);
+    EXPECT_EQ(json["device"]["model"].toString(), "R52C");
+    EXPECT_EQ(json["device"]["firmware"].toString(), "V150601");
+    EXPECT_FALSE(json["device"]["bootloader"].toString().isEmpty());
+    EXPECT_FALSE(json["profileText"].toString().isEmpty());
+    EXPECT_EQ(json["accessCode"].toString(), "5678");
+    EXPECT_EQ(json["settings"]["adminCode"].toString(), "1234");
+    EXPECT_EQ(json["settings"]["userCode"].toString(), "5678");
+    EXPECT_EQ(json["settings"]["raw"].toString().size(), 1020);
+    const QJsonObject net1 = json["settings"]["network1"].toObject();
+    EXPECT_FALSE(net1["protocolName"].toString().isEmpty());
+    if (net1["codeKind"].toInteger() == 2) {
+        const QRegularExpression contactId(QStringLiteral("^[ERP?][0-9A-F]{3} \\d\\d \\d{3}$"));
+        EXPECT_TRUE(contactId.match(net1["codes"]["test"]["event"].toString()).hasMatch());
+    }
+}
+
+TEST_F(CliTest, WriteWithUserCode_KeepsDeviceCodesAndClosedGroups) {
+    test::SimProcess sim;
+    const QString port = StartSim(sim);
+    const OpenConfigResult a = ReadDevice(port, "a.cfg");
+    const TSettingsImage device(a.settingsFrame);
+    // The file grants itself everything and changes one field of each group.
+    TSettingsImage b(a.settingsFrame);
+    (void)b.SetAdminCode("0000"); // the user code stays: it opens the file
+    b.SetUserRights(0xFF);
+    b.SetExtraRights(0xFF);
+    b.SetAccountId(ReportingNetwork::Net1, device.AccountId(ReportingNetwork::Net1) + 1);
+    b.SetProtocol(ReportingNetwork::Net2,
+                  static_cast<uint8_t>(device.Protocol(ReportingNetwork::Net2) + 1));
+    b.SetRadioPower(ReportingNetwork::Net1, device.RadioPower(ReportingNetwork::Net1) == 2 ? 3 : 2);
+    b.SetTestDelayHours(ReportingNetwork::Net2, device.TestDelayHours(ReportingNetwork::Net2) + 1);
+    b.SetU8(100, static_cast<uint8_t>(device.U8(100) + 1));
+    ASSERT_TRUE(SaveConfigFile(Path("b.cfg"), PartsOf(a, b, "5678")).isEmpty());
+
+    const CliRun write = RunCli({"write", "--port", port, Path("b.cfg")}, "5678");
+    ASSERT_EQ(write.exitCode, 0) << Describe(write);
+    EXPECT_TRUE(write.out.contains("Writing succeeded.")) << Describe(write);
+
+    // What the device holds now: the merge the rights of its user code allow.
+    TDeviceFrame expected = a.settingsFrame;
+    TSettingsImage incoming(b.Record());
+    const TSettingsImage after(ReadDevice(port, "c.cfg").settingsFrame);
+    incoming.SetDateStamp(after.DateStamp());
+    ASSERT_TRUE(MergeSettings(expected, incoming.Record(), /*full=*/false));
+    const auto got = after.Data();
+    const auto want = TSettingsImage(expected).Data();
+    for (std::size_t i = sl::ChecksumFirst; i < sl::DataSize; ++i)
+        EXPECT_EQ(got[i], want[i]) << "settings offset " << i;
+    EXPECT_EQ(after.AdminCode(), "1234");
+    EXPECT_EQ(after.UserCode(), "5678");
+    EXPECT_EQ(after.UserRights(), device.UserRights());
+    EXPECT_EQ(after.U8(100), b.U8(100)); // unguarded bytes come from the file
+}
+
+TEST_F(CliTest, WriteWithAdminCode_ReplacesTheWholeImage) {
+    test::SimProcess sim;
+    const QString port = StartSim(sim);
+    const OpenConfigResult a = ReadDevice(port, "a.cfg", "1234");
+    TSettingsImage b(a.settingsFrame);
+    (void)b.SetUserCode("2468");
+    b.SetUserRights(0);
+    b.SetProtocol(ReportingNetwork::Net1, 1);
+    ASSERT_TRUE(SaveConfigFile(Path("b.cfg"), PartsOf(a, b, "1234")).isEmpty());
+    const CliRun write = RunCli({"write", "--port", port, Path("b.cfg")}, "1234");
+    ASSERT_EQ(write.exitCode, 0) << Describe(write);
+    const TSettingsImage after(ReadDevice(port, "c.cfg", "1234").settingsFrame);
+    EXPECT_EQ(after.UserCode(), "2468");
+    EXPECT_EQ(after.UserRights(), 0);
+    EXPECT_EQ(after.Protocol(ReportingNetwork::Net1), 1);
+}
+
+TEST_F(CliTest, DeviceOfAnotherType_IsRefusedAndNothingIsWritten) {
+    test::SimProcess source;
+    const OpenConfigResult a = ReadDevice(StartSim(source, {"--model", "R52C"}), "a.cfg");
+    TSettingsImage b(a.settingsFrame);
+    b.SetAccountId(ReportingNetwork::Net1, b.AccountId(ReportingNetwork::Net1) + 1);
+    b.SetU8(100, static_cast<uint8_t>(b.U8(100) + 1));
+    ASSERT_TRUE(SaveConfigFile(Path("b.cfg"), PartsOf(a, b, "5678")).isEmpty());
+
+    test::SimProcess other;
+    const QString port = StartSim(other, {"--model", "R52"});
+    const OpenConfigResult before = ReadDevice(port, "before.cfg");
+    const CliRun write = RunCli({"write", "--port", port, Path("b.cfg")}, "5678");
+    EXPECT_EQ(write.exitCode, 1) << Describe(write);
+    EXPECT_TRUE(write.err.contains("[deviceTypeDiffer]")) << Describe(write);
+    EXPECT_FALSE(write.out.contains("Writing succeeded."));
+    const OpenConfigResult after = ReadDevice(port, "after.cfg");
+    const auto was = TSettingsImage(before.settingsFrame).Data();
+    const auto now = TSettingsImage(after.settingsFrame).Data();
+    // The date stamp is the save's; everything the device holds is unchanged.
+    EXPECT_TRUE(std::equal(was.begin() + 2, was.begin() + sl::DateStamp, now.begin() + 2));
+}
+
+TEST_F(CliTest, WrongCodes_FailWithTheirKeys) {
+    test::SimProcess sim;
+    const QString port = StartSim(sim);
+    ReadDevice(port, "a.cfg");
+    const struct {
+        const char* scenario;
+        QStringList args;
+        QByteArray code;
+        const char* key;
+    } cases[] = {
+        {"write, code of neither file nor device",
+         {"write", "--port", port, Path("a.cfg")},
+         "9999",
+         "[badAccessCode]"},
+        {"read, code the device refuses",
+         {"read", "--port", port, "--out", Path("x.cfg")},
+         "9999",
+         "[ErrorWrongPassword]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        const CliRun run = RunCli(c.args, c.code);
+        EXPECT_EQ(run.exitCode, 1) << Describe(run);
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.key))) << Describe(run);
+    }
+    EXPECT_FALSE(QFile::exists(Path("x.cfg")));
+}
+
+// The simulator answers a fixed number of requests and then stays silent, so
+// the write ends in a time-out at the first or at the second frame.
+TEST_F(CliTest, WriteThatTimesOut_FailsWithErrorNoResponse) {
+    test::SimProcess probe;
+    const QString probePort = StartSim(probe);
+    ReadDevice(probePort, "a.cfg");
+    const CliRun info = RunCli({"info", "--port", probePort, "--json"});
+    ASSERT_EQ(info.exitCode, 0) << Describe(info);
+    const qsizetype textSize = QJsonDocument::fromJson(info.out.toUtf8())
+                                   .object()["profileText"]
+                                   .toString()
+                                   .toLatin1()
+                                   .size();
+    // Status, the profile text in 256-byte pieces up to its NUL, two settings reads.
+    const int beforeWrite = 1 + static_cast<int>(textSize / 256 + 1) + 2;
+    const struct {
+        int answered;
+        int exitCode;
+    } cases[] = {{beforeWrite, 1}, {beforeWrite + 1, 1}, {beforeWrite + 2, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answered);
+        test::SimProcess sim;
+        const QString port = StartSim(sim, {"--silent-after", QString::number(c.answered)});
+        const CliRun run =
+            RunCli({"write", "--port", port, "--timeout-ms", "300", Path("a.cfg")}, "5678");
+        EXPECT_EQ(run.exitCode, c.exitCode) << Describe(run);
+        EXPECT_EQ(run.out.contains("Writing succeeded."), c.exitCode == 0) << Describe(run);
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(run.err.contains("[ErrorNoResponse]")) << Describe(run);
+        }
+    }
+}
+
+TEST_F(CliTest, OldFirmware_IsNotReadIntoAFile) {
+    test::SimProcess sim;
+    const QString port = StartSim(sim, {"--firmware", "V150511"});
+    const CliRun run = RunCli({"read", "--port", port, "--out", Path("a.cfg")}, "5678");
+    EXPECT_EQ(run.exitCode, 1) << Describe(run);
+    EXPECT_TRUE(run.err.contains("[firmwareTooOld]")) << Describe(run);
+    EXPECT_FALSE(QFile::exists(Path("a.cfg")));
+}
+
+TEST_F(CliTest, PortThatCannotBeOpened_SaysWhy) {
+    const CliRun run = RunCli({"info", "--port", Path("no-such-port")});
+    EXPECT_EQ(run.exitCode, 1) << Describe(run);
+    EXPECT_TRUE(run.err.contains("[ErrorOpenComport]")) << Describe(run);
+    EXPECT_TRUE(run.err.contains("does not exist")) << Describe(run);
+}
+
+TEST_F(CliTest, Diff_NamesExactlyTheChangedFields) {
+    const OpenConfigResult a = test::OpenParts(test::SampleParts());
+    ASSERT_TRUE(SaveConfigFile(Path("a.cfg"), test::SampleParts()).isEmpty());
+    TSettingsImage b(a.settingsFrame);
+    b.SetAccountId(ReportingNetwork::Net1, 0x1A2C);
+    b.SetEventCode(ReportingNetwork::Net2, NetworkEvent::Test,
+                   EventCodeFromText("0602", CodeKind::HexDigits));
+    ASSERT_TRUE(SaveConfigFile(Path("b.cfg"), PartsOf(a, b, "5678")).isEmpty());
+
+    const CliRun same = RunCli({"diff", Path("a.cfg"), Path("a.cfg")});
+    EXPECT_EQ(same.exitCode, 0) << Describe(same);
+    const CliRun diff = RunCli({"diff", Path("a.cfg"), Path("b.cfg")});
+    EXPECT_EQ(diff.exitCode, 1) << Describe(diff);
+    EXPECT_EQ(diff.out.trimmed().split('\n'),
+              (QStringList{"settings.network1.accountId: 6699 -> 6700",
+                           "settings.network2.codes.test.event: 12AB -> 0602"}))
+        << Describe(diff);
+}
+
+TEST_F(CliTest, BadConfigurationFiles_AreRefusedWithExitThree) {
+    const QByteArray good = BuildConfigFile(test::SampleParts());
+    ConfigFileParts oldParts = test::SampleParts();
+    oldParts.infoRecord = test::SampleInfoFrame("R52C", "V120926");
+    const QByteArray settingsFrame =
+        EncodeFrame(BuildSettingsFileFrame(test::SampleSettings().Record(), "5678"));
+    const struct {
+        const char* scenario;
+        QByteArray bytes;
+        const char* key;
+    } cases[] = {
+        {"empty", {}, "[ErrorLoadSettings]"},
+        {"text", "not a configuration file at all", "[ErrorLoadSettings]"},
+        {"cut in the settings frame", good.left(good.size() - 100), "[ErrorLoadSettings]"},
+        {"length field beyond the file", QByteArray("\x10\x02", 2) + QByteArray(40, 'x'),
+         "[ErrorLoadSettings]"},
+        {"a byte flipped", QByteArray(good).replace(30, 1, "\x7f"), "[ErrorLoadSettings]"},
+        {"first frame not information", settingsFrame + settingsFrame, "[konfigFileNotSupported]"},
+        {"firmware too old", BuildConfigFile(oldParts), "[fileFWversionTooLow]"},
+        {"far too large", QByteArray(2 * 1024 * 1024, '\xff'), "[ErrorLoadSettings]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        ASSERT_TRUE(WriteAll(Path("bad.cfg"), c.bytes));
+        for (const QStringList& args :
+             {QStringList{"show", Path("bad.cfg")},
+              QStringList{"diff", Path("bad.cfg"), Path("bad.cfg")},
+              QStringList{"write", "--port", Path("no-port"), Path("bad.cfg")}}) {
+            const CliRun run = RunCli(args, "5678");
+            EXPECT_EQ(run.exitCode, 3) << Describe(run);
+            EXPECT_TRUE(run.err.contains(QLatin1String(c.key))) << Describe(run);
+        }
+    }
+    const CliRun missing = RunCli({"show", Path("missing.cfg")});
+    EXPECT_EQ(missing.exitCode, 3) << Describe(missing);
+}
+
+TEST_F(CliTest, CodeTable_RoundTripsThroughDeviceAndFile) {
+    test::SimProcess sim;
+    const QString port = StartSim(sim);
+    const std::vector<CodeTableEntry> entries = {
+        {"E130", 0x82, 7}, {"R602z", 255, 0}, {"E123456789", 1, 2}};
+    ASSERT_TRUE(WriteAll(Path("mine.uni"), BuildCodeTableFile(entries)));
+    const CliRun write = RunCli({"codes", "write", "--port", port, Path("mine.uni")}, "1234");
+    ASSERT_EQ(write.exitCode, 0) << Describe(write);
+    const CliRun read =
+        RunCli({"codes", "read", "--port", port, "--out", Path("back.uni")}, "1234");
+    ASSERT_EQ(read.exitCode, 0) << Describe(read);
+    const auto back = ParseCodeTableFile(AsBytes(ReadAll(Path("back.uni"))));
+    ASSERT_TRUE(back.has_value());
+    ASSERT_EQ(back->entries.size(), 3u);
+    EXPECT_EQ(back->entries[0], entries[0]);
+    EXPECT_EQ(back->entries[1], entries[1]);
+    EXPECT_EQ(back->entries[2].cid, "E12345678"); // nine characters at most
+    const CliRun show = RunCli({"codes", "show", Path("back.uni")});
+    ASSERT_EQ(show.exitCode, 0) << Describe(show);
+    EXPECT_TRUE(show.out.contains("2\tR602z\t255\t0\t+z")) << Describe(show);
+
+    const QByteArray good = ReadAll(Path("back.uni"));
+    for (const QByteArray& bad :
+         {good.left(3), good.left(good.size() - 5), QByteArray(5000, 'a')}) {
+        ASSERT_TRUE(WriteAll(Path("bad.uni"), bad));
+        const CliRun run = RunCli({"codes", "show", Path("bad.uni")});
+        EXPECT_EQ(run.exitCode, 3) << Describe(run);
+    }
+}
+
+TEST_F(CliTest, DefaultsFile_RoundTripsThroughEncodeAndDecode) {
+    const QByteArray text = "[eventCodes_CIDNET]\r\nevent[test]=E602 00 000\r\n";
+    ASSERT_TRUE(WriteAll(Path("d.ini"), text));
+    const CliRun encode = RunCli({"defaults", "encode", Path("d.ini"), "--out", Path("d.dfl")});
+    ASSERT_EQ(encode.exitCode, 0) << Describe(encode);
+    EXPECT_EQ(ReadAll(Path("d.dfl")).size() % 8, 0);
+    const CliRun decode = RunCli({"defaults", "decode", Path("d.dfl")});
+    ASSERT_EQ(decode.exitCode, 0) << Describe(decode);
+    EXPECT_EQ(decode.out.trimmed(), QString::fromLatin1(text).trimmed());
+
+    const CliRun otherKey =
+        RunCli({"defaults", "encode", Path("d.ini"), "--out", Path("k.dfl"), "--key", "12345678"});
+    ASSERT_EQ(otherKey.exitCode, 0) << Describe(otherKey);
+    EXPECT_EQ(RunCli({"defaults", "decode", Path("k.dfl"), "--key", "12345678"}).out.trimmed(),
+              QString::fromLatin1(text).trimmed());
+    EXPECT_EQ(RunCli({"defaults", "decode", Path("k.dfl"), "--key", "short"}).exitCode, 2);
+    ASSERT_TRUE(WriteAll(Path("bad.dfl"), "1234567"));
+    EXPECT_EQ(RunCli({"defaults", "decode", Path("bad.dfl")}).exitCode, 3);
+}
+
+TEST_F(CliTest, UsageErrors_ExitWithTwo) {
+    const QStringList cases[] = {
+        {},
+        {"no-such-command"},
+        {"info"},
+        {"info", "--port", "p", "--bogus"},
+        {"info", "--port", "p", "--timeout-ms", "soon"},
+        {"read", "--port", "p"},
+        {"write", "--port", "p"},
+        {"show"},
+        {"diff", "a.cfg"},
+        {"codes", "read", "--port", "p"},
+        {"codes", "show"},
+        {"defaults", "encode", "x.ini"},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        EXPECT_EQ(RunCli(args).exitCode, 2);
+    }
+}
+
+TEST_F(CliTest, AccessCodeOfWrongLength_IsAUsageError) {
+    const CliRun run = RunCli({"read", "--port", "p", "--out", Path("a.cfg")}, "1234567");
+    EXPECT_EQ(run.exitCode, 2) << Describe(run);
+}
+
+TEST_F(CliTest, HelpOnEveryCommand_ExitsWithZero) {
+    const QStringList commands[] = {{"info"},
+                                    {"read"},
+                                    {"write"},
+                                    {"show"},
+                                    {"diff"},
+                                    {"codes", "read"},
+                                    {"codes", "write"},
+                                    {"codes", "show"},
+                                    {"defaults", "decode"},
+                                    {"defaults", "encode"}};
+    for (const QStringList& words : commands) {
+        SCOPED_TRACE(words.join(' ').toStdString());
+        const CliRun run = RunCli(QStringList(words) << "--help");
+        EXPECT_EQ(run.exitCode, 0) << Describe(run);
+        EXPECT_FALSE(run.out.isEmpty());
+    }
+}
+
+} // namespace
+} // namespace r52
