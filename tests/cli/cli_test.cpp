@@ -27,17 +27,25 @@ struct CliRun {
     QString err;
 };
 
-CliRun RunCli(const QStringList& args, const QByteArray& accessCode = {}) {
+// `stdinText` stands for what a user types when asked for the access code.
+CliRun RunCli(const QStringList& args, const QByteArray& accessCode = {},
+              const QByteArray& stdinText = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("R52_ACCESS_CODE"));
     if (!accessCode.isEmpty())
         env.insert(QStringLiteral("R52_ACCESS_CODE"), QString::fromLatin1(accessCode));
     p.setProcessEnvironment(env);
-    p.setStandardInputFile(QProcess::nullDevice()); // never wait for a prompt
+    if (stdinText.isEmpty())
+        p.setStandardInputFile(QProcess::nullDevice()); // never wait for a prompt
     p.start(QStringLiteral(R52_CLI_PATH), args);
     CliRun run;
-    if (!p.waitForStarted(kRunTimeoutMs) || !p.waitForFinished(kRunTimeoutMs)) {
+    const bool started = p.waitForStarted(kRunTimeoutMs);
+    if (started && !stdinText.isEmpty()) {
+        p.write(stdinText);
+        p.closeWriteChannel();
+    }
+    if (!started || !p.waitForFinished(kRunTimeoutMs)) {
         p.kill();
         p.waitForFinished(kRunTimeoutMs);
         run.err = QStringLiteral("r52cli did not finish");
@@ -407,6 +415,15 @@ TEST_F(CliTest, UsageErrors_ExitWithTwo) {
         SCOPED_TRACE(args.join(' ').toStdString());
         EXPECT_EQ(RunCli(args).exitCode, 2);
     }
+}
+
+TEST_F(CliTest, AccessCodeWithoutTheVariable_IsReadFromStandardInput) {
+    test::SimProcess sim;
+    const QString port = StartSim(sim);
+    const CliRun run = RunCli({"read", "--port", port, "--out", Path("a.cfg")}, {}, "1234\n");
+    ASSERT_EQ(run.exitCode, 0) << Describe(run);
+    EXPECT_EQ(Open(Path("a.cfg")).fileAccessCode, "1234");
+    EXPECT_FALSE(run.out.contains("1234")) << Describe(run);
 }
 
 TEST_F(CliTest, AccessCodeOfWrongLength_IsAUsageError) {
