@@ -13,7 +13,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
             if (!run.error_occurred)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+                times_[WithoutTimeKind(run.benchmark_name())] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -31,6 +31,13 @@ public:
 
 private:
     static std::string Stem(const std::string& name) { return name.substr(0, name.find('/')); }
+    // Manually timed runs carry "/manual_time" in their names; pairs match without it.
+    static std::string WithoutTimeKind(std::string name) {
+        const std::string kind = "/manual_time";
+        if (name.ends_with(kind))
+            name.resize(name.size() - kind.size());
+        return name;
+    }
     std::map<std::string, double> times_;
 };
 

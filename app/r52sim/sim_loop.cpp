@@ -32,6 +32,11 @@ bool InstallSignalHandlers() {
     return true;
 }
 
+timespec ToTimespec(std::chrono::steady_clock::duration d) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+    return timespec{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+}
+
 void Warn(const QString& text) {
     QTextStream(stderr) << "r52sim: " << text << Qt::endl;
 }
@@ -48,7 +53,9 @@ int TSimLoop::Run() {
         pollfd fds[3] = {{port_.Fd(), short(POLLIN | (blocked_ ? POLLOUT : 0)), 0},
                          {signalPipe[0], POLLIN, 0},
                          {options_.exitOnStdinEof ? STDIN_FILENO : -1, POLLIN, 0}};
-        if (poll(fds, 3, PollTimeoutMs()) < 0 && errno != EINTR)
+        const auto timeout = PollTimeout();
+        const timespec ts = ToTimespec(timeout.value_or(Clock::duration::zero()));
+        if (ppoll(fds, 3, timeout ? &ts : nullptr, nullptr) < 0 && errno != EINTR)
             return 1;
         if (fds[1].revents != 0)
             return 0;
@@ -110,21 +117,19 @@ bool TSimLoop::WriteDueSteps() {
     return true;
 }
 
-int TSimLoop::PollTimeoutMs() const {
-    using std::chrono::duration_cast;
-    using std::chrono::milliseconds;
-    int timeout = -1;
-    if (!outbox_.empty() && !blocked_) {
-        const auto wait = duration_cast<milliseconds>(nextDue_ - Clock::now());
-        timeout = static_cast<int>(std::max<milliseconds::rep>(0, wait.count() + 1));
-    }
+// To the microsecond: a wait rounded up to whole milliseconds made every paced
+// reply end up to a millisecond late, which the tool's timing then showed.
+std::optional<TSimLoop::Clock::duration> TSimLoop::PollTimeout() const {
+    std::optional<Clock::time_point> wake;
+    if (!outbox_.empty() && !blocked_)
+        wake = nextDue_;
     if (session_.HasPartialRequest()) {
-        const auto wait =
-            duration_cast<milliseconds>(lastByte_ + PartialRequestTimeout - Clock::now());
-        const int w = static_cast<int>(std::max<milliseconds::rep>(0, wait.count() + 1));
-        timeout = timeout < 0 ? w : std::min(timeout, w);
+        const auto forget = lastByte_ + PartialRequestTimeout;
+        wake = wake ? std::min(*wake, forget) : forget;
     }
-    return timeout;
+    if (!wake)
+        return std::nullopt;
+    return std::max(Clock::duration::zero(), *wake - Clock::now());
 }
 
 void TSimLoop::SaveIfChanged() {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <chrono>
 #include <deque>
+#include <optional>
 
 namespace r52 {
 
@@ -35,7 +36,8 @@ private:
 
     [[nodiscard]] bool TakeRequests();
     [[nodiscard]] bool WriteDueSteps();
-    [[nodiscard]] int PollTimeoutMs() const;
+    // How long the loop may sleep; nothing when only input can wake it.
+    [[nodiscard]] std::optional<Clock::duration> PollTimeout() const;
     void SaveIfChanged();
 
     TPtyPort& port_;

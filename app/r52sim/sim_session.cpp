@@ -35,7 +35,13 @@ std::optional<TReplyPlan> TSimSession::Handle(DecodeStatus status, const TDevice
         reply = R52SimDevice::CodeRefusal(request);
     else
         reply = device_.Answer(request);
-    return Plan(EncodeFrame(reply), n);
+    TReplyPlan plan = Plan(EncodeFrame(reply), n);
+    // Paced, the request too takes its time on the line: the device cannot
+    // answer before its last byte would have come in. (Length is 0 when the
+    // bytes held no frame length at all.)
+    if (faults_.paced && !plan.steps.empty())
+        plan.steps.front().pauseBefore += WireTime(request.Length());
+    return plan;
 }
 
 TReplyPlan TSimSession::Plan(QByteArray reply, int request) {

@@ -19,7 +19,7 @@ struct TSimFaults {
     int refuseOnce = 0;   // refuse this request's code once (0xFD)
     bool garbage = false; // stray bytes before the first reply
     int exitAfter = 0;    // write half of this request's reply, then exit
-    bool paced = false;   // write at the line's true rate, 960 bytes/s
+    bool paced = false;   // take requests and write replies at the line's rate, 960 bytes/s
 };
 
 // One write to the line, made `pauseBefore` after the previous one was due.

@@ -152,11 +152,11 @@ TEST_F(SimSessionTest, Split_WritesPiecesWithPauses) {
     EXPECT_EQ(Receive(plans[0], reply), std::vector{DecodeStatus::Complete});
 }
 
-TEST_F(SimSessionTest, Paced_TakesTheLineTimeOfTheReply) {
+TEST_F(SimSessionTest, Paced_TakesTheLineTimeOfRequestAndReply) {
     TSimSession session(device, {.paced = true});
     const auto plans = Send(session, StatusRequestBytes());
     ASSERT_EQ(plans.size(), 1u);
-    const auto bytes = Joined(plans[0]).size();
+    const auto bytes = Joined(plans[0]).size() + StatusRequestBytes().size();
     const auto expected = std::chrono::microseconds(bytes * 1'000'000 / 960);
     // Each piece is due when its last byte would have arrived; rounding per
     // piece loses at most a microsecond each.
