@@ -241,9 +241,10 @@ TEST_F(CliTest, WrongCodes_FailWithTheirKeys) {
     EXPECT_FALSE(QFile::exists(Path("x.cfg")));
 }
 
-// The simulator answers a fixed number of requests and then stays silent, so
-// the write ends in a time-out at the first or at the second frame.
-TEST_F(CliTest, WriteThatTimesOut_FailsWithErrorNoResponse) {
+// The simulator answers a fixed number of requests and then stays silent or
+// goes away, so the write ends at its first or its second frame. The short
+// time-out still leaves a loaded machine ample time for the answers that come.
+TEST_F(CliTest, WriteThatEndsWithoutAcknowledgement_FailsWithItsKey) {
     test::SimProcess probe;
     const QString probePort = StartSim(probe);
     ReadDevice(probePort, "a.cfg");
@@ -257,20 +258,26 @@ TEST_F(CliTest, WriteThatTimesOut_FailsWithErrorNoResponse) {
     // Status, the profile text in 256-byte pieces up to its NUL, two settings reads.
     const int beforeWrite = 1 + static_cast<int>(textSize / 256 + 1) + 2;
     const struct {
-        int answered;
-        int exitCode;
-    } cases[] = {{beforeWrite, 1}, {beforeWrite + 1, 1}, {beforeWrite + 2, 0}};
+        const char* option;
+        int count;
+        const char* key; // empty: the write succeeds
+    } cases[] = {
+        {"--silent-after", beforeWrite, "[ErrorNoResponse]"},
+        {"--silent-after", beforeWrite + 1, "[ErrorNoResponse]"},
+        {"--exit-after", beforeWrite + 1, "[NoConnectionToObject]"},
+        {"--exit-after", beforeWrite + 2, "[NoConnectionToObject]"},
+        {"--silent-after", beforeWrite + 2, ""}, // proves the count above
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.answered);
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.option).arg(c.count).toStdString());
         test::SimProcess sim;
-        const QString port = StartSim(sim, {"--silent-after", QString::number(c.answered)});
+        const QString port = StartSim(sim, {c.option, QString::number(c.count)});
         const CliRun run =
-            RunCli({"write", "--port", port, "--timeout-ms", "300", Path("a.cfg")}, "5678");
-        EXPECT_EQ(run.exitCode, c.exitCode) << Describe(run);
-        EXPECT_EQ(run.out.contains("Writing succeeded."), c.exitCode == 0) << Describe(run);
-        if (c.exitCode != 0) {
-            EXPECT_TRUE(run.err.contains("[ErrorNoResponse]")) << Describe(run);
-        }
+            RunCli({"write", "--port", port, "--timeout-ms", "2000", Path("a.cfg")}, "5678");
+        const bool succeeds = *c.key == '\0';
+        EXPECT_EQ(run.exitCode, succeeds ? 0 : 1) << Describe(run);
+        EXPECT_EQ(run.out.contains("Writing succeeded."), succeeds) << Describe(run);
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.key))) << Describe(run);
     }
 }
 
