@@ -128,10 +128,13 @@ void PrintFields(const std::vector<TNamedField>& fields, bool json) {
     }
     for (const TNamedField& field : fields) {
         QString text = FieldText(field.value);
-        if (text.contains(u'\n'))
-            text =
-                QStringLiteral("\n    ") + text.trimmed().replace(u'\n', QStringLiteral("\n    "));
-        PrintOut(QStringLiteral("%1: %2").arg(field.name, text));
+        // A text of several lines starts on the next line, indented.
+        if (!text.contains(u'\n')) {
+            PrintOut(field.name + QStringLiteral(": ") + text);
+            continue;
+        }
+        text = text.trimmed().replace(u'\n', QStringLiteral("\n    "));
+        PrintOut(field.name + QStringLiteral(":\n    ") + text);
     }
 }
 
