@@ -8,12 +8,12 @@ namespace {
 
 std::vector<uint8_t> InfoRecord(const char* boot, const char* firmware, uint32_t serial,
                                 const QByteArray& profile) {
-    std::vector<uint8_t> d(60, 0);
+    std::vector<uint8_t> d(60 + static_cast<std::size_t>(profile.size()), 0);
     std::copy_n(boot, std::min<std::size_t>(std::strlen(boot), 21), d.begin() + 1);
     std::copy_n(firmware, std::min<std::size_t>(std::strlen(firmware), 21), d.begin() + 22);
     for (int i = 0; i < 4; ++i)
         d[43 + i] = static_cast<uint8_t>(serial >> (8 * i));
-    d.insert(d.end(), profile.begin(), profile.end());
+    std::copy(profile.begin(), profile.end(), d.begin() + 60);
     return d;
 }
 
