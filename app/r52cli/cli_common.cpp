@@ -25,6 +25,17 @@ bool ParseCommandLine(QCommandLineParser& parser, const QStringList& args,
     return true;
 }
 
+void AddOutOption(QCommandLineParser& parser, const QString& what) {
+    parser.addOption({{"o", "out"}, what, QStringLiteral("file")});
+}
+
+QString RequiredOut(const QCommandLineParser& parser, const QString& commandName) {
+    const QString out = parser.value(QStringLiteral("out"));
+    if (out.isEmpty())
+        PrintErr(commandName + QStringLiteral(" needs --out <file>."));
+    return out;
+}
+
 void PrintOut(const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stdout);
     if (!text.endsWith('\n'))

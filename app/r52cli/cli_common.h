@@ -12,7 +12,7 @@ enum ExitCode : int {
     ExitOk = 0,
     ExitDevice = 1, // the device refused, did not answer or is not suitable (diff: files differ)
     ExitUsage = 2,
-    ExitFile = 3,   // a bad or unreadable file
+    ExitFile = 3, // a bad or unreadable file
 };
 
 // A command takes its own arguments (the command words already removed) and
@@ -29,6 +29,11 @@ std::span<const Command> Commands();
 // Returns false when the command should exit now with `exitCode`.
 [[nodiscard]] bool ParseCommandLine(QCommandLineParser& parser, const QStringList& args,
                                     const QString& commandName, int& exitCode);
+
+// Adds "-o, --out <file>"; `what` describes the file ("Save to <file> (.cfg).").
+void AddOutOption(QCommandLineParser& parser, const QString& what);
+// The --out value, or empty after telling the user it is needed.
+[[nodiscard]] QString RequiredOut(const QCommandLineParser& parser, const QString& commandName);
 
 void PrintOut(const QString& text);
 void PrintErr(const QString& text);

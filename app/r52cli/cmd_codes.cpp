@@ -68,17 +68,14 @@ std::optional<DeviceArgs> ParseCodesDevice(QCommandLineParser& parser, const QSt
 
 int RunCodesRead(const QStringList& args) {
     QCommandLineParser parser;
-    parser.addOption(
-        {{"o", "out"}, QStringLiteral("Save to <file> (.uni)."), QStringLiteral("file")});
+    AddOutOption(parser, QStringLiteral("Save to <file> (.uni)."));
     int exitCode = ExitOk;
     const auto device = ParseCodesDevice(parser, args, QStringLiteral("codes read"), 0, exitCode);
     if (!device)
         return exitCode;
-    const QString out = parser.value(QStringLiteral("out"));
-    if (out.isEmpty()) {
-        PrintErr(QStringLiteral("codes read needs --out <file>."));
+    const QString out = RequiredOut(parser, QStringLiteral("codes read"));
+    if (out.isEmpty())
         return ExitUsage;
-    }
     TSerialPortTransport transport(device->port.port);
     TDeviceSession session(transport, device->port.timeoutMs);
     CodeTableContent table;

@@ -49,16 +49,13 @@ int RunDefaultsDecode(const QStringList& args) {
 int RunDefaultsEncode(const QStringList& args) {
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Catalogue text (INI)."));
-    parser.addOption(
-        {{"o", "out"}, QStringLiteral("Write to <file> (.dfl)."), QStringLiteral("file")});
+    AddOutOption(parser, QStringLiteral("Write to <file> (.dfl)."));
     int exitCode = ExitOk;
     if (!ParseDefaults(parser, args, QStringLiteral("defaults encode"), exitCode))
         return exitCode;
-    const QString out = parser.value(QStringLiteral("out"));
-    if (out.isEmpty()) {
-        PrintErr(QStringLiteral("defaults encode needs --out <file>."));
+    const QString out = RequiredOut(parser, QStringLiteral("defaults encode"));
+    if (out.isEmpty())
         return ExitUsage;
-    }
     const QString path = parser.positionalArguments().first();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -57,17 +57,14 @@ int RunInfo(const QStringList& args) {
 
 int RunRead(const QStringList& args) {
     QCommandLineParser parser;
-    parser.addOption(
-        {{"o", "out"}, QStringLiteral("Save to <file> (.cfg)."), QStringLiteral("file")});
+    AddOutOption(parser, QStringLiteral("Save to <file> (.cfg)."));
     int exitCode = ExitOk;
     const auto port = ParseDeviceCommand(parser, args, QStringLiteral("read"), 0, exitCode);
     if (!port)
         return exitCode;
-    const QString out = parser.value(QStringLiteral("out"));
-    if (out.isEmpty()) {
-        PrintErr(QStringLiteral("read needs --out <file>."));
+    const QString out = RequiredOut(parser, QStringLiteral("read"));
+    if (out.isEmpty())
         return ExitUsage;
-    }
     const auto code = ObtainAccessCode();
     if (!code)
         return ExitUsage;
