@@ -43,10 +43,13 @@ public:
 
     [[nodiscard]] const TDeviceFrame& Record() const { return record_; }
     [[nodiscard]] TDeviceFrame& Record() { return record_; }
-    [[nodiscard]] std::span<const uint8_t, FrameMaxDataSize> Data() const {
+    // Views into the image: never taken from a temporary, which would leave
+    // them pointing at a destroyed record.
+    [[nodiscard]] std::span<const uint8_t, FrameMaxDataSize> Data() const& {
         return record_.DataArea();
     }
-    [[nodiscard]] std::span<uint8_t, FrameMaxDataSize> Data() { return record_.DataArea(); }
+    [[nodiscard]] std::span<uint8_t, FrameMaxDataSize> Data() & { return record_.DataArea(); }
+    std::span<const uint8_t, FrameMaxDataSize> Data() const&& = delete;
 
     // Raw access by data offset (callers pass settings_layout names).
     [[nodiscard]] uint8_t U8(std::size_t offset) const { return Data()[offset]; }

@@ -165,7 +165,8 @@ TEST_F(CliTest, WriteWithUserCode_KeepsDeviceCodesAndClosedGroups) {
     incoming.SetDateStamp(after.DateStamp());
     ASSERT_TRUE(MergeSettings(expected, incoming.Record(), /*full=*/false));
     const auto got = after.Data();
-    const auto want = TSettingsImage(expected).Data();
+    const TSettingsImage wanted(expected);
+    const auto want = wanted.Data();
     for (std::size_t i = sl::ChecksumFirst; i < sl::DataSize; ++i)
         EXPECT_EQ(got[i], want[i]) << "settings offset " << i;
     EXPECT_EQ(after.AdminCode(), "1234");
@@ -207,8 +208,10 @@ TEST_F(CliTest, DeviceOfAnotherType_IsRefusedAndNothingIsWritten) {
     EXPECT_TRUE(write.err.contains("[deviceTypeDiffer]")) << Describe(write);
     EXPECT_FALSE(write.out.contains("Writing succeeded."));
     const OpenConfigResult after = ReadDevice(port, "after.cfg");
-    const auto was = TSettingsImage(before.settingsFrame).Data();
-    const auto now = TSettingsImage(after.settingsFrame).Data();
+    const TSettingsImage wasImage(before.settingsFrame);
+    const TSettingsImage nowImage(after.settingsFrame);
+    const auto was = wasImage.Data();
+    const auto now = nowImage.Data();
     // The date stamp is the save's; everything the device holds is unchanged.
     EXPECT_TRUE(std::equal(was.begin() + 2, was.begin() + sl::DateStamp, now.begin() + 2));
 }
