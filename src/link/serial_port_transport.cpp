@@ -60,6 +60,9 @@ bool TSerialPortTransport::Open() {
     // modem lines; that failure is harmless, so it is not kept.
     (void)port_.setDataTerminalReady(false);
     (void)port_.setRequestToSend(false);
+    // Each exchange opens the port anew: whatever waits in the line now is a
+    // reply that came too late for an earlier exchange, never one for the next.
+    (void)port_.clear(QSerialPort::Input);
     port_.clearError();
     error_.clear();
     return true;

@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace r52 {
@@ -18,7 +19,10 @@ public:
 
     explicit PtyDevice(Answer answer) : answer_(std::move(answer)) {
         char name[128] = {};
-        ok_ = openpty(&master_, &slave_, name, nullptr, nullptr) == 0;
+        // A raw line, as a device's USB serial port is: no echo, no line editing.
+        termios raw{};
+        cfmakeraw(&raw);
+        ok_ = openpty(&master_, &slave_, name, &raw, nullptr) == 0;
         path_ = QString::fromLocal8Bit(name);
         if (ok_) {
             notifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
@@ -35,6 +39,11 @@ public:
     }
     bool ok() const { return ok_; }
     const QString& path() const { return path_; }
+    // Writes bytes to the line now, whoever listens.
+    void Send(const QByteArray& bytes) {
+        ASSERT_EQ(::write(master_, bytes.constData(), static_cast<size_t>(bytes.size())),
+                  bytes.size());
+    }
     int requests = 0;
 
 private:
@@ -47,9 +56,7 @@ private:
         if (DecodeFrame(QByteArray(bytes, n), buffer_, request) != DecodeStatus::Complete)
             return;
         ++requests;
-        const QByteArray reply = answer_(request);
-        EXPECT_EQ(::write(master_, reply.constData(), static_cast<size_t>(reply.size())),
-                  reply.size());
+        Send(answer_(request));
     }
 
     Answer answer_;
@@ -84,6 +91,34 @@ TEST(PtyLinkTest, StatusAndSettingsReadThroughARealSerialPort) {
     EXPECT_EQ(link.SettingsBuffer().mid(19), settings);
     EXPECT_EQ(device.requests, 3);
     EXPECT_FALSE(port.IsOpen());
+}
+
+// A device that answers after the tool gave up: the late reply waits in the
+// line while the port is closed and must not pass for the next reply.
+TEST(PtyLinkTest, ReplyArrivingAfterATimeOutIsNotTakenForTheNextOne) {
+    QByteArray settings(510, '\0');
+    for (int i = 0; i < settings.size(); ++i)
+        settings[i] = static_cast<char>(255 - i);
+    int requests = 0;
+    PtyDevice device([&](const TDeviceFrame& r) {
+        if (++requests == 1)
+            return QByteArray(); // too slow this time
+        return BuildRequest(4, r.Value(), {}, AsBytes(settings.mid(r.Value(), 256)));
+    });
+    ASSERT_TRUE(device.ok());
+    TSerialPortTransport port(device.path());
+    TDataCommunicationT link(&port, [](const TDeviceFrame&) {});
+    link.SetTransportKind(TransportSerial);
+    link.SetResponseTimeoutMs(200);
+
+    EXPECT_FALSE(link.ReadDeviceStatus());
+    EXPECT_EQ(link.ErrorKey(), "ErrorNoResponse");
+    device.Send(BuildRequest(1, 0, {}, AsBytes(QByteArray(64, 'L')))); // the late status reply
+
+    ASSERT_TRUE(link.ReadSettings("123456", /*keepOnly=*/true)) << link.ErrorKey().toStdString();
+    ASSERT_EQ(link.SettingsBuffer().size(), 529);
+    EXPECT_EQ(uint8_t(link.SettingsBuffer()[frame_offset::FrameType]), 4);
+    EXPECT_EQ(link.SettingsBuffer().mid(19), settings);
 }
 
 } // namespace
