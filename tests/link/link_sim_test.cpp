@@ -240,8 +240,9 @@ TEST_F(LinkSimTest, WrongCode_CodedOperationsEndWithWrongPassword) {
                                                   {"firmware start", false},
                                                   {"table read", true},
                                                   {"table write", true}};
-    for (const auto& [name, expected] : coded) {
-        SCOPED_TRACE(name);
+    for (const auto& [caseName, expected] : coded) {
+        SCOPED_TRACE(caseName);
+        const std::string_view name = caseName; // lambdas may not capture a binding in clang 14
         const auto op =
             std::find_if(std::begin(AllOperations), std::end(AllOperations),
                          [&](const TOperationCase& c) { return std::string_view(c.name) == name; });
