@@ -289,7 +289,6 @@ void TMainFormFrm::SetAdminMode(bool admin) {
 }
 
 void TMainFormFrm::SetBusy(bool busy) {
-    busy_ = busy;
     for (QPushButton* b : {deviceBtn_, readBtn_, openBtn_, saveBtn_})
         b->setEnabled(!busy);
     for (QPushButton* b : {openLastBtn_, writeBtn_, connectionFra_->RestoreButton()})

@@ -123,7 +123,6 @@ private:
     bool adminMode_ = false;
     bool readRequested_ = false;
     bool serialChanged_ = false;
-    bool busy_ = false;
     bool hookAttached_ = true;
     bool firmwareTooOld_ = false;
     QString currentPageKey_ = QStringLiteral("MainTvi");
