@@ -10,6 +10,9 @@ namespace {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Plain text: the figures usually end up in a log or a note.
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
             if (!run.error_occurred)

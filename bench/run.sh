@@ -8,5 +8,5 @@ cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DR52_BENCH=ON -DR
 cmake --build build-bench -j "$(nproc)"
 for b in build-bench/bin/*_bench; do
     echo "== $(basename "$b")"
-    "$b" --benchmark_min_time=0.2 --benchmark_color=false
+    "$b" --benchmark_min_time=0.2
 done
