@@ -65,20 +65,20 @@ TDeviceFrame R52SimDevice::CodeRefusal(const TDeviceFrame& request) {
 TDeviceFrame R52SimDevice::Answer(const TDeviceFrame& request) {
     const uint8_t type = request.FrameType();
     const uint16_t value = request.Value();
-    if (type != sim_request::WriteSettings)
+    if (type != frame_type::WriteSettings)
         writeCode_.clear();
     switch (type) {
-    case sim_request::Status:
+    case frame_type::Status:
         return Reply(type, 0, InfoRecord());
-    case sim_request::ProfileText:
+    case frame_type::ProfileText:
         return Piece(type, value, ProfileText());
-    case sim_request::FactoryReset:
+    case frame_type::FactoryReset:
         return FactoryReset(request);
-    case sim_request::ReadSettings:
-    case sim_request::WriteSettings:
-    case sim_request::ReadTable:
-    case sim_request::WriteTable:
-    case sim_request::StartFirmware:
+    case frame_type::ReadSettings:
+    case frame_type::WriteSettings:
+    case frame_type::ReadTable:
+    case frame_type::WriteTable:
+    case frame_type::StartFirmware:
         break;
     default:
         // Unknown requests get an answer rather than silence, so the tool
@@ -88,13 +88,13 @@ TDeviceFrame R52SimDevice::Answer(const TDeviceFrame& request) {
     if (!CodeAccepted(request))
         return CodeRefusal(request);
     switch (type) {
-    case sim_request::ReadSettings:
+    case frame_type::ReadSettings:
         return Piece(type, value, data_.settings);
-    case sim_request::WriteSettings:
+    case frame_type::WriteSettings:
         return WriteSettings(request);
-    case sim_request::ReadTable:
+    case frame_type::ReadTable:
         return Piece(type, value, data_.codeTable);
-    case sim_request::WriteTable:
+    case frame_type::WriteTable:
         return WriteTable(request);
     default:
         firmwareStarted_ = true;
@@ -109,7 +109,7 @@ bool R52SimDevice::CodeAccepted(const TDeviceFrame& request) const {
     const QByteArray code = CodeText(request.AccessCode());
     if (code.isEmpty())
         return false;
-    if (request.FrameType() == sim_request::WriteSettings && request.Value() != 0 &&
+    if (request.FrameType() == frame_type::WriteSettings && request.Value() != 0 &&
         code == writeCode_)
         return true;
     const auto* image = reinterpret_cast<const uint8_t*>(data_.settings.constData());

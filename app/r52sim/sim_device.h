@@ -9,18 +9,6 @@
 
 namespace r52 {
 
-// Request frame types the device answers.
-namespace sim_request {
-inline constexpr uint8_t Status = 1;
-inline constexpr uint8_t ReadSettings = 4;
-inline constexpr uint8_t WriteSettings = 5;
-inline constexpr uint8_t ReadTable = 6;
-inline constexpr uint8_t WriteTable = 7;
-inline constexpr uint8_t StartFirmware = 9;
-inline constexpr uint8_t FactoryReset = 10;
-inline constexpr uint8_t ProfileText = 11;
-} // namespace sim_request
-
 // The simulated R52: takes one decoded request and gives the reply frame, as
 // the device does. No I/O, no timing and no fault injection here; those are
 // the session's and the program's.

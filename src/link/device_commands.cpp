@@ -12,16 +12,6 @@ using enum TLinkState;
 
 namespace {
 
-namespace frame_type {
-inline constexpr uint8_t Status = 1;
-inline constexpr uint8_t ReadSettings = 4;
-inline constexpr uint8_t ReadBlock = 6;
-inline constexpr uint8_t WriteBlock = 7;
-inline constexpr uint8_t StartFirmware = 9;
-inline constexpr uint8_t RestoreFactory = 10;
-inline constexpr uint8_t ProfileText = 11;
-} // namespace frame_type
-
 inline constexpr qsizetype BlockChunkSize = 256;
 
 uint16_t BlockTotalLength(const QByteArray& block) {
@@ -120,7 +110,7 @@ void TDataCommunicationT::RaiseSettingsRecord() {
 bool TDataCommunicationT::RestoreFactorySettings() {
     if (!IsConnected())
         return false;
-    SendAndWait(BuildRequest(frame_type::RestoreFactory, 0, {}), 1, {csResponseOK},
+    SendAndWait(BuildRequest(frame_type::FactoryReset, 0, {}), 1, {csResponseOK},
                 csWaitingForReply);
     ErrorKeyForState(LinkState(), {csResponseOK});
     const bool restored = LinkState() == csResponseOK;
@@ -192,7 +182,7 @@ bool TDataCommunicationT::ReadTableBlock(const QByteArray& accessCode, uint16_t 
 
 void TDataCommunicationT::RequestBlockFrom(const QByteArray& accessCode, uint16_t offset,
                                            TStateSet keySet) {
-    SendAndWait(BuildRequest(frame_type::ReadBlock, offset, accessCode), 1,
+    SendAndWait(BuildRequest(frame_type::ReadTable, offset, accessCode), 1,
                 {csDataReceived, csResponseOK, csErrorUnknown}, csWaitingForBlock);
     ErrorKeyForState(LinkState(), keySet);
 }
@@ -228,7 +218,7 @@ qsizetype TDataCommunicationT::SendBlockChunk(const QByteArray& accessCode, qsiz
                            .subspan(static_cast<std::size_t>(std::min(offset, total)),
                                     static_cast<std::size_t>(size));
     SendAndWait(
-        BuildRequest(frame_type::WriteBlock, static_cast<uint16_t>(offset), accessCode, chunk), 1,
+        BuildRequest(frame_type::WriteTable, static_cast<uint16_t>(offset), accessCode, chunk), 1,
         {csResponseOK, csErrorUnknown}, csWaitingForBlockAck);
     ErrorKeyForState(LinkState(), {csResponseOK});
     return size;

@@ -25,6 +25,19 @@ inline constexpr std::size_t Reserved = 13;
 inline constexpr std::size_t Data = 19;
 } // namespace frame_offset
 
+// Request types the tool sends (12 travels only in configuration files).
+namespace frame_type {
+inline constexpr uint8_t Status = 1;
+inline constexpr uint8_t ReadSettings = 4;
+inline constexpr uint8_t WriteSettings = 5;
+inline constexpr uint8_t ReadTable = 6;
+inline constexpr uint8_t WriteTable = 7;
+inline constexpr uint8_t StartFirmware = 9;
+inline constexpr uint8_t FactoryReset = 10;
+inline constexpr uint8_t ProfileText = 11;
+inline constexpr uint8_t ProfileTextPiece = 12;
+} // namespace frame_type
+
 // Reply types by which the device refuses a request.
 inline constexpr uint8_t FrameTypeCrcRefused = 0xFE;
 inline constexpr uint8_t FrameTypeCodeRefused = 0xFD;
@@ -117,10 +130,10 @@ inline constexpr const char* CrcErrorText = "CRCError";
                                        TDeviceFrame& out);
 
 enum class ReplyKind {
-    Acknowledge,  // header only: the request was carried out
-    CrcRefused,   // 0xFE: the device found a check-value error in the request
-    CodeRefused,  // 0xFD: the device refused the access code
-    DataReply,    // Data holds Length - 19 bytes for offset Value
+    Acknowledge, // header only: the request was carried out
+    CrcRefused,  // 0xFE: the device found a check-value error in the request
+    CodeRefused, // 0xFD: the device refused the access code
+    DataReply,   // Data holds Length - 19 bytes for offset Value
 };
 [[nodiscard]] ReplyKind ClassifyReply(const TDeviceFrame& frame);
 

@@ -52,7 +52,7 @@ void AppendProfilePieces(QByteArray& out, const QByteArray& text) {
         const qsizetype n = std::min<qsizetype>(ProfileTextPieceSize, text.size() - p);
         TDeviceFrame f;
         // Value is 16 bits; readers take the pieces in file order and ignore it.
-        InitFrame(f, ProfileTextFrameType, static_cast<uint16_t>(p));
+        InitFrame(f, frame_type::ProfileTextPiece, static_cast<uint16_t>(p));
         SetFrameData(
             f, AsBytes(text).subspan(static_cast<std::size_t>(p), static_cast<std::size_t>(n)));
         SetFrameCrc(f);
@@ -91,7 +91,7 @@ bool ReadProfileAndSettings(OpenConfigResult& r, std::span<const uint8_t> bytes,
     for (;;) {
         if (!ReadFrameAt(bytes, pos, f))
             return false;
-        if (f.FrameType() != ProfileTextFrameType)
+        if (f.FrameType() != frame_type::ProfileTextPiece)
             break;
         r.hasProfileText = true;
         ++r.profilePieceCount;

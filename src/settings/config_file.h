@@ -23,7 +23,6 @@ inline constexpr const char* HardwaresDiffer = "hardwaresDiffer";
 inline constexpr const char* BadAccessCode = "badAccessCode";
 } // namespace config_file_key
 
-inline constexpr uint8_t ProfileTextFrameType = 12;
 inline constexpr std::size_t ProfileTextPieceSize = 256;
 // Files whose firmware word sorts below this are refused.
 inline constexpr const char* MinFileFirmware = "V120927";

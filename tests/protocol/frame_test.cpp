@@ -56,8 +56,8 @@ TEST(FrameLengthForType, FollowsTheFixedTable) {
         uint8_t type;
         uint16_t length;
     };
-    const Case cases[] = {{0, 306}, {1, 19},  {2, 19},  {3, 26},   {4, 19},  {5, 275},
-                          {6, 19},  {8, 19},  {9, 306}, {12, 306}, {255, 306}};
+    const Case cases[] = {{0, 306}, {1, 19}, {2, 19},  {3, 26},   {4, 19},   {5, 275},
+                          {6, 19},  {8, 19}, {9, 306}, {12, 306}, {255, 306}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int{c.type});
         TDeviceFrame f;
@@ -113,8 +113,7 @@ TEST(EncodeFrame, HeaderOnlyFrameIsNineteenBytesWithPlainLengthAndMaskedCrc) {
 
 TEST(EncodeDecode, RoundTripKeepsEveryField) {
     const TDeviceFrame frames[] = {
-        MakeFrame(1, 0, "", {}),
-        MakeFrame(4, 256, "7085", {}),
+        MakeFrame(1, 0, "", {}), MakeFrame(4, 256, "7085", {}),
         MakeFrame(5, 0, "123456", Pattern(256, 7, 3)),
         MakeFrame(4, 0, "1234", Pattern(510, 255, 255)), // the largest frame
     };
@@ -185,12 +184,9 @@ TEST(ClassifyReply, FirstMatchWins) {
         ReplyKind expected;
     };
     const Case cases[] = {
-        {4, 0, ReplyKind::Acknowledge},
-        {5, 0, ReplyKind::Acknowledge},
-        {0xFE, 0, ReplyKind::CrcRefused},
-        {0xFD, 0, ReplyKind::CodeRefused},
-        {0xFD, 10, ReplyKind::CodeRefused},
-        {1, 80, ReplyKind::DataReply},
+        {4, 0, ReplyKind::Acknowledge},     {5, 0, ReplyKind::Acknowledge},
+        {0xFE, 0, ReplyKind::CrcRefused},   {0xFD, 0, ReplyKind::CodeRefused},
+        {0xFD, 10, ReplyKind::CodeRefused}, {1, 80, ReplyKind::DataReply},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int{c.type});
@@ -228,6 +224,33 @@ TEST(GoldenFrames, EncodeToTheCheckedInBytes) {
 TEST(BuildRequest, MatchesTheStepByStepBuild) {
     const auto data = Pattern(20, 1, 1);
     EXPECT_EQ(BuildRequest(7, 256, "1111", data), EncodeFrame(MakeFrame(7, 256, "1111", data)));
+}
+
+} // namespace
+} // namespace r52
+
+namespace r52 {
+namespace {
+
+// The numbers the device speaks: a change here breaks every device and file.
+TEST(WireContract, FrameTypesAndSizes) {
+    EXPECT_EQ(FrameHeaderSize, 19u);
+    EXPECT_EQ(FrameMaxDataSize, 510u);
+    EXPECT_EQ(FrameMaxSize, 529u);
+    EXPECT_EQ(FrameCrcMask, 0x4E19);
+    const std::pair<uint8_t, int> types[] = {{frame_type::Status, 1},
+                                             {frame_type::ReadSettings, 4},
+                                             {frame_type::WriteSettings, 5},
+                                             {frame_type::ReadTable, 6},
+                                             {frame_type::WriteTable, 7},
+                                             {frame_type::StartFirmware, 9},
+                                             {frame_type::FactoryReset, 10},
+                                             {frame_type::ProfileText, 11},
+                                             {frame_type::ProfileTextPiece, 12},
+                                             {FrameTypeCodeRefused, 0xFD},
+                                             {FrameTypeCrcRefused, 0xFE}};
+    for (const auto& [type, expected] : types)
+        EXPECT_EQ(type, expected);
 }
 
 } // namespace

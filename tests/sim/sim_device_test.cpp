@@ -35,22 +35,22 @@ protected:
     }
 
     QByteArray ReadSettings(const QByteArray& code) {
-        return ReadAll(sim_request::ReadSettings, code,
+        return ReadAll(frame_type::ReadSettings, code,
                        [](const QByteArray& b) { return b.size() >= 510; });
     }
 
     void WriteSettings(const QByteArray& image, const QByteArray& code) {
         for (uint16_t at : {uint16_t{0}, uint16_t{256}}) {
             const TDeviceFrame r = device.Answer(
-                Request(sim_request::WriteSettings, at, code, image.mid(at, at == 0 ? 256 : 254)));
+                Request(frame_type::WriteSettings, at, code, image.mid(at, at == 0 ? 256 : 254)));
             EXPECT_EQ(ClassifyReply(r), ReplyKind::Acknowledge);
-            EXPECT_EQ(r.FrameType(), sim_request::WriteSettings);
+            EXPECT_EQ(r.FrameType(), frame_type::WriteSettings);
         }
     }
 };
 
 TEST_F(SimDeviceTest, StatusRequest_ReplyHoldsInformationRecord) {
-    const TDeviceFrame r = device.Answer(Request(sim_request::Status));
+    const TDeviceFrame r = device.Answer(Request(frame_type::Status));
     ASSERT_EQ(ClassifyReply(r), ReplyKind::DataReply);
     const QByteArray d = DataOf(r);
     ASSERT_GT(d.size(), 60);
@@ -66,21 +66,21 @@ TEST_F(SimDeviceTest, StatusRequest_ReplyHoldsInformationRecord) {
 
 TEST_F(SimDeviceTest, ProfileText_ComesInPiecesUpToItsNul) {
     const QByteArray text =
-        ReadAll(sim_request::ProfileText, {}, [](const QByteArray& b) { return b.contains('\0'); });
+        ReadAll(frame_type::ProfileText, {}, [](const QByteArray& b) { return b.contains('\0'); });
     EXPECT_EQ(text, device.ProfileText());
     EXPECT_TRUE(text.startsWith("; Protocol catalogue"));
     EXPECT_GT(text.size(), 256); // more than one reply
     // Asking past the end gets a bare acknowledgement.
     const TDeviceFrame past =
-        device.Answer(Request(sim_request::ProfileText, static_cast<uint16_t>(text.size())));
+        device.Answer(Request(frame_type::ProfileText, static_cast<uint16_t>(text.size())));
     EXPECT_EQ(ClassifyReply(past), ReplyKind::Acknowledge);
 }
 
 TEST_F(SimDeviceTest, SettingsRead_WithEitherCode_TakesRepliesOf256And254) {
     for (const char* code : {"1234", "5678"}) {
         SCOPED_TRACE(code);
-        const TDeviceFrame first = device.Answer(Request(sim_request::ReadSettings, 0, code));
-        const TDeviceFrame second = device.Answer(Request(sim_request::ReadSettings, 256, code));
+        const TDeviceFrame first = device.Answer(Request(frame_type::ReadSettings, 0, code));
+        const TDeviceFrame second = device.Answer(Request(frame_type::ReadSettings, 256, code));
         EXPECT_EQ(first.DataSize(), 256u);
         EXPECT_EQ(second.DataSize(), 254u);
         EXPECT_EQ(second.Value(), 256);
@@ -96,11 +96,11 @@ TEST_F(SimDeviceTest, RequestWithWrongCode_IsRefusedAndChangesNothing) {
         uint16_t value;
         QByteArray data;
     } cases[] = {
-        {sim_request::ReadSettings, 0, {}},
-        {sim_request::WriteSettings, 0, QByteArray(256, 'x')},
-        {sim_request::ReadTable, 0, {}},
-        {sim_request::WriteTable, 0, Bytes({0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
-        {sim_request::StartFirmware, 0, {}},
+        {frame_type::ReadSettings, 0, {}},
+        {frame_type::WriteSettings, 0, QByteArray(256, 'x')},
+        {frame_type::ReadTable, 0, {}},
+        {frame_type::WriteTable, 0, Bytes({0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {frame_type::StartFirmware, 0, {}},
     };
     for (const auto& c : cases) {
         for (const QByteArray& code : {QByteArray("9999"), QByteArray(), QByteArray("12345")}) {
@@ -131,13 +131,13 @@ TEST_F(SimDeviceTest, CodesChangedByAWrite_TakeEffectOnceTheWriteIsDone) {
     QByteArray image = device.Settings();
     image.replace(218, 12, QByteArray("abcdef4321\0\0", 12));
     WriteSettings(image, "1234");
-    EXPECT_EQ(device.Answer(Request(sim_request::ReadSettings, 0, "1234")).FrameType(),
+    EXPECT_EQ(device.Answer(Request(frame_type::ReadSettings, 0, "1234")).FrameType(),
               FrameTypeCodeRefused);
-    EXPECT_EQ(device.Answer(Request(sim_request::ReadSettings, 0, "abcdef")).DataSize(), 256u);
-    EXPECT_EQ(device.Answer(Request(sim_request::ReadSettings, 0, "4321")).DataSize(), 256u);
+    EXPECT_EQ(device.Answer(Request(frame_type::ReadSettings, 0, "abcdef")).DataSize(), 256u);
+    EXPECT_EQ(device.Answer(Request(frame_type::ReadSettings, 0, "4321")).DataSize(), 256u);
     // The old code opened the last write, not this one.
     EXPECT_EQ(
-        device.Answer(Request(sim_request::WriteSettings, 256, "1234", image.mid(256))).FrameType(),
+        device.Answer(Request(frame_type::WriteSettings, 256, "1234", image.mid(256))).FrameType(),
         FrameTypeCodeRefused);
 }
 
@@ -150,14 +150,14 @@ TEST_F(SimDeviceTest, WriteWindowOutsideTheImage_IsRefusedWithCheckError) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << "+" << c.size);
         const TDeviceFrame r = device.Answer(
-            Request(sim_request::WriteSettings, c.value, "1234", QByteArray(c.size, 'z')));
+            Request(frame_type::WriteSettings, c.value, "1234", QByteArray(c.size, 'z')));
         EXPECT_EQ(r.FrameType(), FrameTypeCrcRefused);
     }
     EXPECT_EQ(device.Settings(), image);
 }
 
 TEST_F(SimDeviceTest, TableBlockRead_ComesInChunksAtTheirOffsets) {
-    const QByteArray block = ReadAll(sim_request::ReadTable, "1234", [](const QByteArray& b) {
+    const QByteArray block = ReadAll(frame_type::ReadTable, "1234", [](const QByteArray& b) {
         return b.size() >= 4 && b.size() >= (uint8_t(b[2]) | (uint8_t(b[3]) << 8));
     });
     EXPECT_EQ(block, device.CodeTable());
@@ -178,8 +178,8 @@ QByteArray TableBlock(int rows) {
 TEST_F(SimDeviceTest, TableBlockWrite_InChunks_IsReadBack) {
     const QByteArray block = TableBlock(300); // 3312 bytes, 13 chunks
     for (int at = 0; at < block.size(); at += 256) {
-        const TDeviceFrame r = device.Answer(Request(
-            sim_request::WriteTable, static_cast<uint16_t>(at), "5678", block.mid(at, 256)));
+        const TDeviceFrame r = device.Answer(
+            Request(frame_type::WriteTable, static_cast<uint16_t>(at), "5678", block.mid(at, 256)));
         ASSERT_EQ(ClassifyReply(r), ReplyKind::Acknowledge) << at;
     }
     EXPECT_EQ(device.CodeTable(), block);
@@ -189,21 +189,21 @@ TEST_F(SimDeviceTest, TableBlockWriteCutShort_KeepsTheOldTable) {
     const QByteArray old = device.CodeTable();
     const QByteArray block = TableBlock(30); // 342 bytes: 256 + 86
     EXPECT_EQ(
-        ClassifyReply(device.Answer(Request(sim_request::WriteTable, 0, "1234", block.left(256)))),
+        ClassifyReply(device.Answer(Request(frame_type::WriteTable, 0, "1234", block.left(256)))),
         ReplyKind::Acknowledge);
     EXPECT_EQ(device.CodeTable(), old);
     // A chunk that reaches past the announced length is refused.
-    EXPECT_EQ(device.Answer(Request(sim_request::WriteTable, 256, "1234", block.mid(256) + "x"))
+    EXPECT_EQ(device.Answer(Request(frame_type::WriteTable, 256, "1234", block.mid(256) + "x"))
                   .FrameType(),
               FrameTypeCrcRefused);
     EXPECT_EQ(device.CodeTable(), old);
 }
 
 TEST_F(SimDeviceTest, FactoryReset_NeedsNoCodeAndBringsAdminCode7085) {
-    const TDeviceFrame r = device.Answer(Request(sim_request::FactoryReset));
+    const TDeviceFrame r = device.Answer(Request(frame_type::FactoryReset));
     EXPECT_EQ(ClassifyReply(r), ReplyKind::Acknowledge);
-    EXPECT_EQ(r.FrameType(), sim_request::FactoryReset);
-    EXPECT_EQ(device.Answer(Request(sim_request::ReadSettings, 0, "1234")).FrameType(),
+    EXPECT_EQ(r.FrameType(), frame_type::FactoryReset);
+    EXPECT_EQ(device.Answer(Request(frame_type::ReadSettings, 0, "1234")).FrameType(),
               FrameTypeCodeRefused);
     const QByteArray image = ReadSettings("7085");
     EXPECT_EQ(image.mid(218, 6), QByteArray("7085\0\0", 6));
@@ -211,7 +211,7 @@ TEST_F(SimDeviceTest, FactoryReset_NeedsNoCodeAndBringsAdminCode7085) {
 }
 
 TEST_F(SimDeviceTest, FirmwareStart_IsAcknowledged) {
-    const TDeviceFrame r = device.Answer(Request(sim_request::StartFirmware, 0, "1234"));
+    const TDeviceFrame r = device.Answer(Request(frame_type::StartFirmware, 0, "1234"));
     EXPECT_EQ(ClassifyReply(r), ReplyKind::Acknowledge);
     EXPECT_TRUE(device.FirmwareUpdateStarted());
 }
@@ -227,9 +227,9 @@ TEST_F(SimDeviceTest, UnknownRequestType_GetsCheckErrorReply) {
 
 TEST_F(SimDeviceTest, OverriddenCodes_ReplaceTheImageCodes) {
     device.OverrideCodes("999999", "4444");
-    EXPECT_EQ(device.Answer(Request(sim_request::ReadSettings, 0, "1234")).FrameType(),
+    EXPECT_EQ(device.Answer(Request(frame_type::ReadSettings, 0, "1234")).FrameType(),
               FrameTypeCodeRefused);
-    EXPECT_EQ(device.Answer(Request(sim_request::ReadSettings, 0, "999999")).DataSize(), 256u);
+    EXPECT_EQ(device.Answer(Request(frame_type::ReadSettings, 0, "999999")).DataSize(), 256u);
     EXPECT_EQ(device.Settings().mid(224, 6), QByteArray("4444\0\0", 6));
     const uint16_t crc = Crc16(AsBytes(device.Settings()), 2, 508);
     EXPECT_EQ(uint8_t(device.Settings()[0]), crc >> 8);

@@ -10,7 +10,7 @@ using namespace std::chrono_literals;
 using test::Request;
 
 QByteArray StatusRequestBytes() {
-    return BuildRequest(sim_request::Status, 0, {});
+    return BuildRequest(frame_type::Status, 0, {});
 }
 
 QByteArray Joined(const TReplyPlan& plan) {
@@ -60,7 +60,7 @@ TEST_F(SimSessionTest, Request_InAnyPieces_GetsOneWholeReply) {
     EXPECT_EQ(plans[0].steps[0].pauseBefore, 0us);
     TDeviceFrame reply;
     EXPECT_EQ(Receive(plans[0], reply), std::vector{DecodeStatus::Complete});
-    EXPECT_EQ(reply.FrameType(), sim_request::Status);
+    EXPECT_EQ(reply.FrameType(), frame_type::Status);
     EXPECT_FALSE(plans[0].exitAfter);
 }
 
@@ -75,7 +75,7 @@ TEST_F(SimSessionTest, TwoRequestsInOneBlock_AreBothAnswered) {
 }
 
 TEST_F(SimSessionTest, RequestWithBadCheckValue_GetsCheckErrorReply) {
-    QByteArray req = BuildRequest(sim_request::ReadSettings, 0, "1234");
+    QByteArray req = BuildRequest(frame_type::ReadSettings, 0, "1234");
     req[req.size() - 1] = static_cast<char>(req.back() ^ 0x01);
     TSimSession session(device, {});
     const auto plans = Send(session, req);
@@ -121,7 +121,7 @@ TEST_F(SimSessionTest, FaultOptions_ShapeTheReplies) {
         std::vector<bool> decodes;
         for (int n = 1; n <= 3; ++n) {
             for (const auto& plan :
-                 Send(session, BuildRequest(sim_request::ReadSettings, 0, "1234"))) {
+                 Send(session, BuildRequest(frame_type::ReadSettings, 0, "1234"))) {
                 answered.push_back(n);
                 TDeviceFrame reply;
                 const auto st = Receive(plan, reply);
@@ -180,7 +180,7 @@ TEST_F(SimSessionTest, Garbage_ComesOnceBeforeTheFirstReplyAndCanBeSkipped) {
     EXPECT_EQ(DecodeFrame(QByteArray("\xFF"), buffer, reply), DecodeStatus::Incomplete);
     EXPECT_EQ(DecodeFrame(QByteArray("\xFF"), buffer, reply), DecodeStatus::CrcError);
     EXPECT_EQ(DecodeFrame(first[0].steps[1].bytes, buffer, reply), DecodeStatus::Complete);
-    EXPECT_EQ(reply.FrameType(), sim_request::Status);
+    EXPECT_EQ(reply.FrameType(), frame_type::Status);
     const auto second = Send(session, StatusRequestBytes());
     ASSERT_EQ(second.at(0).steps.size(), 1u);
 }
