@@ -1,5 +1,6 @@
 // r52cli as users run it: the real program against the real simulator.
 #include "config_sample.h"
+#include "file_helpers.h"
 #include "settings/code_table_block.h"
 #include "settings/config_file.h"
 #include "settings/settings_image.h"
@@ -64,15 +65,8 @@ std::string Describe(const CliRun& r) {
         .toStdString();
 }
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+using test::ReadAll;
+using test::WriteAll;
 
 OpenConfigResult Open(const QString& path) {
     const QByteArray bytes = ReadAll(path);

@@ -1,3 +1,4 @@
+#include "file_helpers.h"
 #include "protocol/crc16.h"
 #include "settings/config_file.h"
 #include "settings/settings_image.h"
@@ -13,15 +14,8 @@
 namespace r52 {
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+using test::ReadAll;
+using test::WriteAll;
 
 QString Golden(const char* name) {
     return QStringLiteral(R52_TEST_DATA_DIR "/golden/") + QLatin1String(name);
