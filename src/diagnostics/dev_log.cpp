@@ -10,17 +10,16 @@ TDevLog& TDevLog::Instance() {
     return *instance;
 }
 
+// Signals go out under the lock: otherwise two threads could post their
+// lines to the console in the other order than the store keeps them.
 void TDevLog::Append(const QString& text) {
-    QString line;
-    {
-        QMutexLocker guard(&lock_);
-        if (!enabled_)
-            return;
-        line = TimeStamp(QDateTime::currentDateTime()) + text;
-        lines_.push_back(line);
-        if (static_cast<qsizetype>(lines_.size()) > MaxLines)
-            lines_.pop_front();
-    }
+    QMutexLocker guard(&lock_);
+    if (!enabled_)
+        return;
+    const QString line = TimeStamp(QDateTime::currentDateTime()) + text;
+    lines_.push_back(line);
+    if (static_cast<qsizetype>(lines_.size()) > MaxLines)
+        lines_.pop_front();
     emit LineAdded(line);
 }
 
@@ -40,10 +39,8 @@ QStringList TDevLog::Lines() const {
 }
 
 void TDevLog::Clear() {
-    {
-        QMutexLocker guard(&lock_);
-        lines_.clear();
-    }
+    QMutexLocker guard(&lock_);
+    lines_.clear();
     emit Cleared();
 }
 

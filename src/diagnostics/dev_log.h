@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QMutex>
 #include <QObject>
+#include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -30,15 +31,17 @@ public:
     [[nodiscard]] static QString TimeStamp(const QDateTime& at);
 
 signals:
-    // Emitted on the appending thread, after the lock is released; connect
-    // with a queued connection from a window.
+    // Emitted on the appending thread while the lock is held, so receivers
+    // see lines and clearing in the store's order. Connect with a queued
+    // connection from a window; a direct receiver on the appending thread may
+    // read the log (the lock is recursive) but must not wait for another one.
     void LineAdded(const QString& line);
     void Cleared();
 
 private:
     TDevLog() = default;
 
-    mutable QMutex lock_;
+    mutable QRecursiveMutex lock_;
     bool enabled_ = false;
     std::deque<QString> lines_;
 };

@@ -1,5 +1,6 @@
 #include "diagnostics/dev_log.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <thread>
@@ -55,6 +56,28 @@ TEST_F(DevLogTest, LinesFromManyThreadsAllArriveInEachThreadsOrder) {
         const int t = m.captured(1).toInt();
         EXPECT_EQ(m.captured(2).toInt(), next[static_cast<std::size_t>(t)]++);
     }
+}
+
+// The console shows what the signals carry: it must see the lines in the
+// order the store keeps them, whichever threads wrote them.
+TEST_F(DevLogTest, LinesFromManyThreadsReachTheConsoleInTheStoresOrder) {
+    QStringList shown;
+    QObject receiver;
+    QObject::connect(
+        &log, &TDevLog::LineAdded, &receiver, [&shown](const QString& line) { shown << line; },
+        Qt::QueuedConnection);
+    log.SetEnabled(true);
+    constexpr int threads = 4, perThread = 2000;
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([t] {
+            for (int i = 0; i < perThread; ++i)
+                DevLog(QStringLiteral("t%1 %2").arg(t).arg(i));
+        });
+    for (auto& th : pool)
+        th.join();
+    QCoreApplication::sendPostedEvents(&receiver);
+    EXPECT_EQ(shown, log.Lines());
 }
 
 TEST_F(DevLogTest, StoreIsBoundedDroppingTheOldest) {
