@@ -8,6 +8,7 @@
 #include "ui/main/main_form.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +51,12 @@ protected:
         QSettings store(settingsDir.filePath(QStringLiteral("R52config.conf")),
                         QSettings::IniFormat);
         store.setValue(QStringLiteral("MainComport/Port"), port);
+    }
+
+    void StoreReadAfterConnect(bool on) {
+        QSettings store(settingsDir.filePath(QStringLiteral("R52config.conf")),
+                        QSettings::IniFormat);
+        store.setValue(QStringLiteral("ReadAfterConnect"), on);
     }
 
     void StartSim(const QStringList& options = {}) {
@@ -122,6 +129,15 @@ TEST_F(MainFormTest, StartsInAdminModeDisconnectedWithWriteAndSaveDisabled) {
     EXPECT_EQ(Text("loginModeLab"), TGLanguage::Instance().Translate("adminMode"));
     EXPECT_EQ(Child<QPushButton>("ReadBtn")->text(), TGLanguage::Instance().Translate("Read"));
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MainFormTest, ReadAfterConnectBoxIsHiddenAndTakesTheStoredValue) {
+    StoreReadAfterConnect(true);
+    CreateForm();
+    auto* box = Child<QCheckBox>("ReadAfterConnectChk");
+    EXPECT_TRUE(box->isHidden());
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>("rememberAccessCodeChk")->isVisible());
 }
 
 TEST_F(MainFormTest, TreeNodesShowTheirPages) {

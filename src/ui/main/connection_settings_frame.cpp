@@ -49,6 +49,10 @@ void TConnectionSettingsFra::SetReadAfterConnect(bool on) {
     readAfterConnectChk_->setChecked(on);
 }
 
+void TConnectionSettingsFra::HideReadAfterConnect() {
+    readAfterConnectChk_->hide();
+}
+
 void TConnectionSettingsFra::SetRestoreHandler(std::function<void()> handler) {
     restoreHandler_ = std::move(handler);
 }

@@ -21,6 +21,9 @@ public:
     void SetRememberCode(bool on);
     [[nodiscard]] bool ReadAfterConnect() const;
     void SetReadAfterConnect(bool on);
+    // The main window keeps the option but hides its box: only the stored
+    // value sets it.
+    void HideReadAfterConnect();
     [[nodiscard]] QPushButton* RestoreButton() const { return restoreBtn_; }
     // Replaces what the restore button does (the main window runs its own flow).
     void SetRestoreHandler(std::function<void()> handler);

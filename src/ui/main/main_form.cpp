@@ -130,6 +130,7 @@ void TMainFormFrm::BuildPages() {
     mainTbs_ = Named(new QWidget(mainPageControl_), "MainTbs");
     auto* mainColumn = new QVBoxLayout(mainTbs_);
     connectionFra_ = new TConnectionSettingsFra(mainTbs_);
+    connectionFra_->HideReadAfterConnect();
     mainColumn->addStretch();
     mainColumn->addWidget(connectionFra_);
     reportingTbs_ = Named(new QScrollArea(mainPageControl_), "ReportingTbs");
