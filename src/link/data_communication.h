@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <algorithm>
 #include <functional>
 
 namespace r52 {
@@ -109,7 +110,9 @@ public:
     void SetBlockBuffer(const QByteArray& block) { blockBuffer_ = block; }
 
     [[nodiscard]] int ResponseTimeoutMs() const { return responseTimeoutMs_; }
-    void SetResponseTimeoutMs(int ms) { responseTimeoutMs_ = ms; }
+    // Below zero counts as zero: a timer refuses a negative interval, and the
+    // wait would then never end.
+    void SetResponseTimeoutMs(int ms) { responseTimeoutMs_ = std::max(ms, 0); }
 
 signals:
     // A message key for the main window to show (e.g. "SettingsRestoredOk").

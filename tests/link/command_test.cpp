@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTimer>
 
 namespace r52::test {
 namespace {
@@ -44,6 +45,16 @@ TEST_F(CommandTest, SilentDevice_TimesOutWithErrorNoResponse) {
     EXPECT_EQ(link.ErrorKey(), "ErrorNoResponse");
     EXPECT_EQ(link.LinkState(), csIdle);
     EXPECT_FALSE(port.IsOpen());
+}
+
+// A time-out below zero must not mean "wait for ever". The guard ends the
+// wait as a lost connection should the link ignore its time-out.
+TEST_F(CommandTest, NegativeTimeOut_StillEndsAsATimeOut) {
+    link.SetResponseTimeoutMs(-1);
+    QTimer::singleShot(5000, &port, [this] { emit port.BlockReceived({}); });
+    EXPECT_FALSE(link.ReadDeviceStatus());
+    EXPECT_EQ(link.ErrorKey(), "ErrorNoResponse");
+    EXPECT_EQ(link.LinkState(), csIdle);
 }
 
 TEST_F(CommandTest, CorruptReply_FailsWithErrorCRC) {
