@@ -1,11 +1,11 @@
 #include "settings/config_file.h"
 
 #include "protocol/crc16.h"
+#include "settings/atomic_file.h"
 #include "settings/settings_image.h"
 #include "settings/settings_layout.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace r52 {
@@ -13,19 +13,6 @@ namespace r52 {
 namespace sl = settings_layout;
 
 namespace {
-
-// Unbuffered, so a short write (disk full, size limit) shows in write()'s
-// count instead of vanishing in a buffered flush that commit() would accept.
-bool WriteAtomically(const QString& fileName, const QByteArray& bytes) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
 
 // Rewrites the file with `bytes` appended, so a failed append cannot leave a
 // partial frame at its end.
@@ -35,7 +22,7 @@ bool AppendToFile(const QString& fileName, const QByteArray& bytes) {
         return false;
     const QByteArray existing = file.readAll();
     file.close();
-    return WriteAtomically(fileName, existing + bytes);
+    return WriteFileAtomically(fileName, existing + bytes);
 }
 
 TDeviceFrame InfoFileFrame(const TDeviceFrame& infoRecord) {
@@ -143,7 +130,7 @@ bool TSettingsFile::ReadFrame(const QString& fileName, qint64& position, TDevice
 
 bool TSettingsFile::WriteFrame(const QString& fileName, const TDeviceFrame& frame, bool append) {
     const QByteArray bytes = EncodeFrame(frame);
-    return append ? AppendToFile(fileName, bytes) : WriteAtomically(fileName, bytes);
+    return append ? AppendToFile(fileName, bytes) : WriteFileAtomically(fileName, bytes);
 }
 
 TDeviceFrame BuildSettingsFileFrame(const TDeviceFrame& settingsRecord,
@@ -166,7 +153,7 @@ QByteArray BuildConfigFile(const ConfigFileParts& parts) {
 }
 
 QString SaveConfigFile(const QString& fileName, const ConfigFileParts& parts) {
-    if (WriteAtomically(fileName, BuildConfigFile(parts)))
+    if (WriteFileAtomically(fileName, BuildConfigFile(parts)))
         return {};
     return QString::fromLatin1(config_file_key::ErrorSaveSettings);
 }

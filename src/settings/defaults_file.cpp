@@ -1,9 +1,10 @@
 #include "settings/defaults_file.h"
 
+#include "settings/atomic_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <nettle/des.h>
 
 namespace r52 {
@@ -151,12 +152,7 @@ TDefaultsError WriteDefaultsFile(const QString& path, QByteArrayView text, QByte
     const TDefaultsResult cipher = EncipherDefaults(text, key);
     if (!cipher.ok())
         return cipher.error;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return TDefaultsError::FileWrite;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return TDefaultsError::FileWrite;
-    if (file.write(cipher.bytes) != cipher.bytes.size() || !file.commit())
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !WriteFileAtomically(path, cipher.bytes))
         return TDefaultsError::FileWrite;
     return TDefaultsError::None;
 }

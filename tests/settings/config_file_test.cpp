@@ -1,4 +1,5 @@
 #include "file_helpers.h"
+#include "file_size_limit.h"
 #include "protocol/crc16.h"
 #include "settings/config_file.h"
 #include "settings/settings_image.h"
@@ -6,14 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <vector>
 
 namespace r52 {
 namespace {
 
+using test::FileSizeLimit;
 using test::ReadAll;
 using test::WriteAll;
 
@@ -253,28 +253,6 @@ TEST(ConfigFile, MissingOrOversizedFileFailsToLoad) {
     ASSERT_TRUE(WriteAll(big, bytes));
     EXPECT_EQ(OpenConfigFile(big, {}).errorKey, "ErrorLoadSettings");
 }
-
-// Lowers the file-size limit for the scope, so writes fail even for root.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit lower = old_;
-        lower.rlim_cur = bytes;
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ok_ = setrlimit(RLIMIT_FSIZE, &lower) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-    bool ok_ = false;
-};
 
 TEST(ConfigFile, FailedSaveLeavesTheExistingFileUntouched) {
     QTemporaryDir dir;

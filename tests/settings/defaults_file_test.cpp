@@ -1,7 +1,9 @@
+#include "file_size_limit.h"
 #include "settings/config_data_module.h"
 #include "settings/defaults_file.h"
 #include "settings/memory_tables.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -141,6 +143,23 @@ TEST(DefaultsFile, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(WriteDefaultsFile(path, ""), TDefaultsError::Empty);
     EXPECT_EQ(WriteDefaultsFile(path, "[a]", "short"), TDefaultsError::BadKey);
     EXPECT_EQ(ReadFile(path), before);
+}
+
+TEST(DefaultsFile, WriteCutShortByTheDiskKeepsTheOldFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("defaults.dfl"));
+    ASSERT_EQ(WriteDefaultsFile(path, "[a]\r\nk=1"), TDefaultsError::None);
+    const QByteArray before = ReadFile(path);
+    {
+        test::FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.ok());
+        EXPECT_EQ(WriteDefaultsFile(path, "[b]\r\n" + QByteArray(4000, 'x')),
+                  TDefaultsError::FileWrite);
+    }
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"defaults.dfl"})
+        << "no temporary file is left behind";
 }
 
 TEST(BuiltDefaultsFile, DecodesToTheSourceText) {

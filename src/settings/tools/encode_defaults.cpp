@@ -1,10 +1,10 @@
 // r52_encode_defaults encode <catalogue.ini> <defaults.dfl>
 // r52_encode_defaults decode <defaults.dfl> <catalogue.ini>
 // Line ends become CR LF on encoding, as the file form has them.
+#include "settings/atomic_file.h"
 #include "settings/defaults_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <cstdio>
 #include <cstring>
@@ -38,9 +38,7 @@ int Decode(const char* in, const char* out) {
     const auto text = r52::ReadDefaultsFile(QString::fromLocal8Bit(in));
     if (!text.ok())
         return Fail(r52::DefaultsErrorText(text.error));
-    QSaveFile file(QString::fromLocal8Bit(out));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.bytes) != text.bytes.size() ||
-        !file.commit())
+    if (!r52::WriteFileAtomically(QString::fromLocal8Bit(out), text.bytes))
         return Fail(QStringLiteral("cannot write %1").arg(QString::fromLocal8Bit(out)));
     return 0;
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+// Whole-file writes that either put every byte in place or leave the old file
+// as it was: the bytes go to a temporary file that is renamed over the target
+// only when all of them were written.
+
+#include <QByteArray>
+#include <QString>
+
+namespace r52 {
+
+// False when the file cannot be created, a write falls short (disk full, size
+// limit) or the rename fails; the target is then untouched and no temporary
+// file is left behind.
+[[nodiscard]] bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes);
+
+} // namespace r52
