@@ -34,6 +34,17 @@ QString FindGroup(const QSettings& store, const QString& name) {
     return {};
 }
 
+// Writes `value` as `name`, dropping the value stored under another spelling
+// of that name: the reader takes any spelling, and the old one would win.
+void Put(QSettings& store, const char* name, const QVariant& value) {
+    const QString wanted = QString::fromLatin1(name);
+    for (const QString& key : store.childKeys()) {
+        if (key != wanted && key.compare(wanted, Qt::CaseInsensitive) == 0)
+            store.remove(key);
+    }
+    store.setValue(wanted, value);
+}
+
 // Missing value: true and `out` unchanged. Present: only the low byte counts,
 // and it must name one of `count` selections.
 bool ReadOrdinal(const QSettings& store, const char* name, uint8_t count, uint8_t& out) {
@@ -91,14 +102,16 @@ bool SavePortSettings(const TSerialTransport& port, const QString& keyName,
     if (!store.isWritable())
         return false;
     const TPortSettings& s = port.Settings();
-    store.beginGroup(keyName);
-    store.setValue(NameValue, connectionName);
-    store.setValue(PortValue, s.portName);
-    store.setValue(BaudValue, int{s.baud});
-    store.setValue(DataValue, int{s.dataBits});
-    store.setValue(StopValue, int{s.stopBits});
-    store.setValue(ParityValue, int{s.parity});
-    store.setValue(FlowWrittenValue, int{s.flowControl});
+    // The key as it is already spelled, if it exists: the reader finds that one.
+    const QString existing = FindGroup(store, keyName);
+    store.beginGroup(existing.isEmpty() ? keyName : existing);
+    Put(store, NameValue, connectionName);
+    Put(store, PortValue, s.portName);
+    Put(store, BaudValue, int{s.baud});
+    Put(store, DataValue, int{s.dataBits});
+    Put(store, StopValue, int{s.stopBits});
+    Put(store, ParityValue, int{s.parity});
+    Put(store, FlowWrittenValue, int{s.flowControl});
     store.endGroup();
     store.sync();
     return store.status() == QSettings::NoError;

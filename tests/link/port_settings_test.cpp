@@ -55,6 +55,26 @@ TEST_F(PortSettingsTest, ValueNamesInAnyCase_AreFound) {
     EXPECT_EQ(name, "kept");
 }
 
+// Value names match in any case, so a save must replace a value stored under
+// another spelling rather than sit beside it and lose to it on the next load.
+TEST_F(PortSettingsTest, SaveOverValuesSpelledOtherwise_IsWhatTheNextLoadGives) {
+    for (const QString group : {"MainComport", "MAINCOMPORT"}) {
+        SCOPED_TRACE(group.toStdString());
+        store->clear();
+        store->setValue(group + "/FlowControl", int{port_ordinal::FlowHardware});
+        store->setValue(group + "/PORT", "ttyACM1");
+        const TPortSettings saved{"ttyACM7", 7, 3, 0, 0, port_ordinal::FlowNone};
+        port.SetSettings(saved);
+        ASSERT_TRUE(SavePortSettings(port, MainPortKey, "Desk", *store));
+
+        TScriptedTransport other;
+        QString name;
+        ASSERT_TRUE(LoadPortSettings(other, MainPortKey, name, *store));
+        EXPECT_EQ(other.Settings(), saved);
+        EXPECT_TRUE(IniText().contains("Flowcontrol=2"));
+    }
+}
+
 TEST_F(PortSettingsTest, OrdinalsUseOnlyTheLowByte) {
     store->setValue("MainComport/Baud", 0x0307);
     QString name;
