@@ -3,8 +3,10 @@
 #include "i18n/g_language.h"
 #include "link/data_communication.h"
 #include "link/port_settings.h"
+#include "protocol/packet_manager.h"
 #include "settings/config_data_module.h"
 #include "sim_process.h"
+#include "ui/diagnostics/wait_form.h"
 #include "ui/main/main_form.h"
 
 #include <QApplication>
@@ -57,6 +59,22 @@ protected:
         QSettings store(settingsDir.filePath(QStringLiteral("R52config.conf")),
                         QSettings::IniFormat);
         store.setValue(QStringLiteral("ReadAfterConnect"), on);
+    }
+
+    // Each device-information record as it arrives, with whether the window
+    // was locked behind the wait window at that moment.
+    struct InfoRead {
+        bool waitShown;
+        bool buttonsEnabled;
+        bool treeEnabled;
+    };
+    std::vector<InfoRead> infoReads;
+    void WatchInfoReads() {
+        form->PacketManager().Get(1)->AddListener([this](const TDeviceFrame&) {
+            infoReads.push_back({TGWaitFrm::Current() != nullptr,
+                                 Child<QWidget>("ButtonsPnl")->isEnabled(),
+                                 Child<QWidget>("MainTreeView")->isEnabled()});
+        });
     }
 
     void StartSim(const QStringList& options = {}) {
@@ -201,6 +219,27 @@ TEST_F(MainFormTest, DeviceButtonConnectsAndFillsTheStatusBar) {
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return Child<QWidget>("ButtonsPnl")->isEnabled(); }, 10000))
         << "the wait window lets go once the link is idle";
+}
+
+TEST_F(MainFormTest, DeviceButtonWithReadAfterConnectReadsTheInformationTwice) {
+    StartSim();
+    StoreReadAfterConnect(true);
+    CreateForm();
+    WatchInfoReads();
+    Child<QPushButton>("deviceBtn")->click();
+    ASSERT_TRUE(form->Connected());
+    EXPECT_EQ(infoReads.size(), 2u) << "the read after connecting connects again";
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MainFormTest, ReadButtonWithReadAfterConnectReadsTheInformationOnce) {
+    StartSim();
+    StoreReadAfterConnect(true);
+    CreateForm();
+    WatchInfoReads();
+    Child<QPushButton>("ReadBtn")->click();
+    ASSERT_TRUE(form->Connected());
+    EXPECT_EQ(infoReads.size(), 1u);
 }
 
 TEST_F(MainFormTest, MissingPortIsTriedTwiceThenReportedAndStaysDisconnected) {

@@ -310,7 +310,8 @@ void TMainFormFrm::SetConnected(bool connected) {
             connected_ = false;
         else if (readRequested_)
             readRequested_ = false;
-        else if (connectionFra_->ReadAfterConnect() && readBtn_->isEnabled())
+        // The button's own state: the wait window has the whole bar disabled now.
+        else if (connectionFra_->ReadAfterConnect() && readBtn_->isEnabledTo(buttonsPnl_))
             OnReadClicked();
     }
     UpdateConnectionButtons();
