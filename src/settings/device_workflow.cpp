@@ -45,6 +45,13 @@ void BuildProtocolCatalogue(const TDeviceInfo& info, const QByteArray& profileTe
 TFileWritePlan PlanFileWrite(const OpenConfigResult& file, const TDeviceFrame& deviceImage,
                              const QByteArray& code, const QDate& stamp) {
     TFileWritePlan plan;
+    // A shorter frame still decodes, but the data it lacks would go out as zeros.
+    if (file.settingsFrame.Length() != FrameMaxSize) {
+        plan.errorKey = Key(workflow_key::LoadSettings);
+        plan.detail = QStringLiteral("The file's settings record holds %1 of 510 bytes.")
+                          .arg(file.settingsFrame.DataSize());
+        return plan;
+    }
     const int fileCheck = CheckFileAccessCode(file, code);
     const int deviceCheck = CheckAccessCode(code, deviceImage);
     if (fileCheck < 0 || deviceCheck < 0) {

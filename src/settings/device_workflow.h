@@ -57,9 +57,10 @@ struct TFileWritePlan {
     TDeviceFrame image;
 };
 
-// The write of an image opened from a file: the code must be one of the
-// file's codes and one of the device's; the file image (date-stamped with
-// `stamp` when valid) is merged into `deviceImage` under the rights.
+// The write of an image opened from a file: the file's settings record must be
+// whole (529 bytes), the code one of the file's codes and one of the device's;
+// the file image (date-stamped with `stamp` when valid) is merged into
+// `deviceImage` under the rights.
 [[nodiscard]] TFileWritePlan PlanFileWrite(const OpenConfigResult& file,
                                            const TDeviceFrame& deviceImage, const QByteArray& code,
                                            const QDate& stamp);

@@ -92,6 +92,27 @@ TEST(FileWritePlan, DeviceRecordOfAnotherFrameType_IsRefusedNotWrittenBack) {
     EXPECT_EQ(plan.errorKey, "ErrorSettingsWriteFailed");
 }
 
+TEST(FileWritePlan, SettingsRecordShorterThanAFullRecord_IsRefused) {
+    // A type-4 frame that passes its check value but stops early: the rest of
+    // its data area would reach the device as zeros.
+    const std::size_t lengths[] = {FrameHeaderSize + 230, FrameMaxSize - 1};
+    for (const std::size_t length : lengths) {
+        SCOPED_TRACE(length);
+        TSettingsImage f = SampleSettings();
+        f.SetUserRights(0xFF);
+        const OpenConfigResult full = OpenParts(SampleParts(f, "1234"));
+        TDeviceFrame shortFrame = full.settingsFrame;
+        shortFrame.SetLength(static_cast<uint16_t>(length));
+        SetFrameCrc(shortFrame);
+        OpenConfigResult file =
+            ParseConfigFile(AsBytes(EncodeFrame(full.infoFrame) + EncodeFrame(shortFrame)), {});
+        ASSERT_TRUE(file.errorKey.isEmpty());
+        ASSERT_TRUE(file.settingsIsType4);
+        const TFileWritePlan plan = PlanFileWrite(file, DeviceImage(), "1234", QDate());
+        EXPECT_EQ(plan.errorKey, "ErrorLoadSettings");
+    }
+}
+
 TEST(SettingsWriteFrames, TwoTypeFiveFramesWithTheChecksumHighByteFirst) {
     const TDeviceFrame image = DeviceImage();
     const auto frames = BuildSettingsWriteFrames(image, "5678");
