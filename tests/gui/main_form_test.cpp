@@ -232,6 +232,37 @@ TEST_F(MainFormTest, DeviceButtonWithReadAfterConnectReadsTheInformationTwice) {
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(MainFormTest, EveryInformationReadRunsWithTheWindowLockedBehindTheWaitWindow) {
+    StartSim();
+    StoreReadAfterConnect(true);
+    CreateForm();
+    WatchInfoReads();
+    Child<QPushButton>("deviceBtn")->click();
+    ASSERT_FALSE(infoReads.empty());
+    for (std::size_t i = 0; i < infoReads.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(infoReads[i].waitShown);
+        EXPECT_FALSE(infoReads[i].buttonsEnabled) << "function keys must do nothing now";
+        EXPECT_FALSE(infoReads[i].treeEnabled);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Child<QWidget>("ButtonsPnl")->isEnabled(); }, 10000))
+        << "the wait window lets go once the link is idle";
+}
+
+TEST_F(MainFormTest, F7WhileTheWaitWindowIsShownDoesNothingAndWorksAfterItCloses) {
+    StartSim();
+    CreateForm();
+    Child<QPushButton>("deviceBtn")->click();
+    ASSERT_TRUE(form->Connected());
+    ASSERT_NE(TGWaitFrm::Current(), nullptr) << "it closes on its next check only";
+    QSignalSpy connects(form.get(), &TMainFormFrm::ConnectFinished);
+    QTest::keyClick(form.get(), Qt::Key_F7);
+    EXPECT_EQ(connects.count(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([] { return TGWaitFrm::Current() == nullptr; }, 10000));
+    QTest::keyClick(form.get(), Qt::Key_F7);
+    EXPECT_EQ(connects.count(), 1);
+}
+
 TEST_F(MainFormTest, ReadButtonWithReadAfterConnectReadsTheInformationOnce) {
     StartSim();
     StoreReadAfterConnect(true);

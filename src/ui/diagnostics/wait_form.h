@@ -13,7 +13,8 @@ class TWaitHost {
 public:
     virtual ~TWaitHost() = default;
     // Disables (true) or re-enables (false) the button bar, page tree, pages
-    // and function keys.
+    // and function keys. Locks nest: the window stays locked until every lock
+    // has been undone.
     virtual void LockForWait(bool locked) = 0;
     // Whether the device link is idle (no exchange running).
     [[nodiscard]] virtual bool LinkIdle() const = 0;

@@ -441,10 +441,13 @@ QString TMainFormFrm::T(const QString& key) const {
 // ---------------------------------------------------------------- wait, keys, close
 
 void TMainFormFrm::LockForWait(bool locked) {
-    buttonsPnl_->setEnabled(!locked);
-    mainPageControl_->setEnabled(!locked);
-    mainTreeView_->setEnabled(!locked);
-    hookAttached_ = !locked;
+    // A connect inside a shown wait window (the read after connecting) must
+    // not unlock what the wait window holds.
+    waitLocks_ = locked ? waitLocks_ + 1 : qMax(0, waitLocks_ - 1);
+    const bool free = waitLocks_ == 0;
+    buttonsPnl_->setEnabled(free);
+    mainPageControl_->setEnabled(free);
+    mainTreeView_->setEnabled(free);
 }
 
 bool TMainFormFrm::LinkIdle() const {
@@ -474,7 +477,7 @@ QPushButton* TMainFormFrm::ButtonForKey(int key) const {
 }
 
 bool TMainFormFrm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !hookAttached_)
+    if (event->type() != QEvent::KeyPress || waitLocks_ > 0)
         return false;
     // A key event visits the focus widget first, then its parents: act on the
     // first visit only, and only for keys meant for this window.

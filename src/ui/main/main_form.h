@@ -123,7 +123,7 @@ private:
     bool adminMode_ = false;
     bool readRequested_ = false;
     bool serialChanged_ = false;
-    bool hookAttached_ = true;
+    int waitLocks_ = 0; // nested LockForWait calls; function keys act only at 0
     bool firmwareTooOld_ = false;
     QString currentPageKey_ = QStringLiteral("MainTvi");
 
