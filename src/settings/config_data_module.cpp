@@ -159,9 +159,12 @@ void TConfigDataModule::ReplaceWithDeviceSection(const QByteArray& latin1Text) {
     ReplaceWithDeviceSection(CutAtNul(latin1Text));
 }
 
+// Parsed onto the document rather than onto its text form: the same result
+// (leading key lines join the last section), without letting an odd section
+// name re-read from that text split into other sections.
 void TConfigDataModule::AppendText(const QString& text) {
-    const QString joined = Text() + CutAtNul(text);
-    LoadText(joined);
+    Parse(CutAtNul(text));
+    ChooseDeviceSection();
 }
 
 void TConfigDataModule::AppendText(const QByteArray& latin1Text) {

@@ -167,6 +167,9 @@ TEST(ReplaceWithDeviceSection, OddModelWordCannotBendTheDocument) {
     m.ReplaceWithDeviceSection(QStringLiteral("inC=4"));
     EXPECT_EQ(m.SectionNames(), QStringList{"A]\n[B"});
     EXPECT_EQ(m.InputCount(), 4);
+    m.AppendText(QStringLiteral("[prt1]\nn=X"));
+    EXPECT_EQ(m.SectionNames(), (QStringList{"A]\n[B", "prt1"})) << "nor can the profile text";
+    EXPECT_EQ(m.InputCount(), 4);
 }
 
 TEST(AppendText, AddsSectionsAfterTheDocumentAndStopsAtNul) {
