@@ -8,6 +8,7 @@
 #include "ui/diagnostics/about_form.h"
 #include "ui/diagnostics/dev_console_form.h"
 #include "ui/diagnostics/wait_form.h"
+#include "ui/main/connection_settings_frame.h"
 #include "ui/main/language_selection_frame.h"
 #include "ui/main/settings_dialog.h"
 
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -126,6 +128,32 @@ TEST_F(SettingsDialogTest, OnlyThePortSelectorIsShown) {
                                "ComportParityCmb", "ComportFlowControlCmb"}) {
         SCOPED_TRACE(hidden);
         EXPECT_FALSE(Combo(hidden)->isVisible());
+    }
+}
+
+TEST_F(LanguageFixture, RestoreButtonOfTheFrameAsksFirstAndRestoresOnlyOnYes) {
+    struct Asked {
+        TMessageKind kind;
+        QString caption;
+        QString text;
+    };
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        std::vector<Asked> asked;
+        TConnectionSettingsFra frame;
+        frame.SetMessenger(
+            [&](QWidget*, TMessageKind kind, const QString& caption, const QString& text) {
+                asked.push_back({kind, caption, text});
+                return yes;
+            });
+        QSignalSpy restore(&frame, &TConnectionSettingsFra::RestoreRequested);
+        frame.RestoreButton()->setEnabled(true);
+        frame.RestoreButton()->click();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].kind, TMessageKind::Question);
+        EXPECT_EQ(asked[0].caption, Engine().Translate("Confirm"));
+        EXPECT_EQ(asked[0].text, Engine().Translate("ConfirmReset"));
+        EXPECT_EQ(restore.count(), yes ? 1 : 0);
     }
 }
 

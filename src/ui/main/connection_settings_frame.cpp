@@ -1,5 +1,7 @@
 #include "ui/main/connection_settings_frame.h"
 
+#include "i18n/g_language.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -29,9 +31,13 @@ TConnectionSettingsFra::TConnectionSettingsFra(QWidget* parent)
             rememberCode_ = checked;
     });
     connect(restoreBtn_, &QPushButton::clicked, this, [this] {
-        if (restoreHandler_)
+        if (restoreHandler_) {
             restoreHandler_();
-        else
+            return;
+        }
+        TGLanguage& lang = TGLanguage::Instance();
+        if (messenger_(this, TMessageKind::Question, lang.Translate(QStringLiteral("Confirm")),
+                       lang.Translate(QStringLiteral("ConfirmReset"))))
             emit RestoreRequested();
     });
 }

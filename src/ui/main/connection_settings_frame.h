@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/message_boxes.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -27,6 +29,8 @@ public:
     [[nodiscard]] QPushButton* RestoreButton() const { return restoreBtn_; }
     // Replaces what the restore button does (the main window runs its own flow).
     void SetRestoreHandler(std::function<void()> handler);
+    // Asks the frame's own restore question; the real message box unless set.
+    void SetMessenger(TMessenger messenger) { messenger_ = std::move(messenger); }
 
 signals:
     // Raised by the frame's own restore handler after the user confirmed.
@@ -39,6 +43,7 @@ private:
     QPushButton* restoreBtn_;
     QLabel* restoreDefaultsSettingsLab_;
     std::function<void()> restoreHandler_;
+    TMessenger messenger_ = DefaultMessenger();
 };
 
 } // namespace r52

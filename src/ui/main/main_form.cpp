@@ -131,6 +131,7 @@ void TMainFormFrm::BuildPages() {
     auto* mainColumn = new QVBoxLayout(mainTbs_);
     connectionFra_ = new TConnectionSettingsFra(mainTbs_);
     connectionFra_->HideReadAfterConnect();
+    connectionFra_->SetMessenger(messenger_);
     mainColumn->addStretch();
     mainColumn->addWidget(connectionFra_);
     reportingTbs_ = Named(new QScrollArea(mainPageControl_), "ReportingTbs");
