@@ -167,10 +167,9 @@ OpenConfigResult ParseConfigFile(std::span<const uint8_t> bytes, const QString& 
     }
     if (!CheckInfoFrame(r, shownDeviceType))
         return r;
-    if (!ReadProfileAndSettings(r, bytes, pos)) {
+    // The hardware question stays set: an Open asks it before reading on.
+    if (!ReadProfileAndSettings(r, bytes, pos))
         r.errorKey = QString::fromLatin1(config_file_key::ErrorLoadSettings);
-        r.askHardwareDiffer = false;
-    }
     return r;
 }
 

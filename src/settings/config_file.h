@@ -69,10 +69,12 @@ struct ConfigFileParts {
 // file and renamed into place, so a failed save never harms an existing file.
 [[nodiscard]] QString SaveConfigFile(const QString& fileName, const ConfigFileParts& parts);
 
-// Everything an Open (and a `show`) needs. When `errorKey` is empty the file
-// passed every check before the access code; the caller then asks
-// "hardwaresDiffer" when `askHardwareDiffer` is set and checks the code with
-// CheckFileAccessCode.
+// Everything an Open (and a `show`) needs, in the order an Open asks:
+// `askHardwareDiffer` is set once frame 1 passed its checks and the device
+// shown differs, so the caller asks "hardwaresDiffer" (No stops) before it
+// reports an "ErrorLoadSettings" of the later frames. When `errorKey` is empty
+// the file passed every check before the access code, which the caller checks
+// with CheckFileAccessCode.
 struct OpenConfigResult {
     QString errorKey;
     bool askHardwareDiffer = false;

@@ -205,8 +205,10 @@ TEST(ConfigFile, OpenChecksNameTheirKeys) {
         {"firmware V120927", FileOf({InfoFrame("V120927 R52C"), settings}), "", "", false},
         {"other device shown", good, "R52", "", true},
         {"same device shown", good, "R52C", "", false},
-        {"information only", FileOf({InfoFrame("V121122 R52C")}), "R52", "ErrorLoadSettings",
-         false},
+        // The question comes before the later frames are read.
+        {"information only", FileOf({InfoFrame("V121122 R52C")}), "R52", "ErrorLoadSettings", true},
+        {"information only, same device", FileOf({InfoFrame("V121122 R52C")}), "R52C",
+         "ErrorLoadSettings", false},
         {"cut in the settings frame", good.left(good.size() - 100), "", "ErrorLoadSettings", false},
         {"settings check value wrong", badLast, "", "ErrorLoadSettings", false},
         {"length field 65535", hugeLength, "", "ErrorLoadSettings", false},
