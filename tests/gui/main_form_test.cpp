@@ -8,6 +8,7 @@
 #include "sim_process.h"
 #include "ui/diagnostics/wait_form.h"
 #include "ui/main/main_form.h"
+#include "ui/main/settings_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -156,6 +157,30 @@ TEST_F(MainFormTest, ReadAfterConnectBoxIsHiddenAndTakesTheStoredValue) {
     EXPECT_TRUE(box->isHidden());
     EXPECT_TRUE(box->isChecked());
     EXPECT_TRUE(Child<QCheckBox>("rememberAccessCodeChk")->isVisible());
+}
+
+// A key missing from the shipped language file shows as "?key?".
+QStringList UntranslatedTexts(const QWidget& window) {
+    QStringList found;
+    for (const QObject* o : window.findChildren<QObject*>()) {
+        for (const char* property : {"text", "title", "windowTitle"}) {
+            const QString text = o->property(property).toString();
+            if (text.startsWith(u'?') && text.endsWith(u'?') && text.size() > 2)
+                found << o->objectName() + QStringLiteral(": ") + text;
+        }
+    }
+    return found;
+}
+
+TEST_F(MainFormTest, EveryTextOfTheWindowAndItsSettingsDialogIsInTheLanguageFile) {
+    CreateForm();
+    EXPECT_EQ(UntranslatedTexts(*form), QStringList());
+    EXPECT_EQ(form->windowTitle(), TGLanguage::Instance().Translate("MainForm"));
+    TsettingsFrm dialog(form.get());
+    dialog.Prepare(form->Port(), {}, {}, TGLanguage::Instance(), {});
+    EXPECT_EQ(UntranslatedTexts(dialog), QStringList());
+    EXPECT_FALSE(dialog.windowTitle().startsWith(u'?'));
+    dialog.Finish(false);
 }
 
 TEST_F(MainFormTest, TreeNodesShowTheirPages) {
