@@ -1,5 +1,7 @@
 #include "settings/field_table.h"
 
+#include "settings/memory_tables.h"
+
 #include <QJsonArray>
 #include <algorithm>
 #include <array>
@@ -50,23 +52,6 @@ private:
     std::vector<TNamedField>& out_;
     QString prefix_;
 };
-
-struct EventFlag {
-    const char* key;
-    std::size_t offset;
-    uint8_t mask;
-};
-
-constexpr std::array<EventFlag, 8> EventFlags = {{
-    {"test", sl::EventEnables1, sl::EnableTest},
-    {"lowBatteryCode", sl::EventEnables1, sl::EnableLowBattery},
-    {"SleepModeCode", sl::EventEnables1, sl::EnableSleepMode},
-    {"ParametersChangedCode", sl::EventEnables1, sl::EnableParametersChanged},
-    {"specialCode", sl::EventEnables1, sl::EnableSpecial},
-    {"errorCode", sl::EventEnables1, sl::EnableError},
-    {"mciErrorCode", sl::EventEnables2, sl::EnableMciError},
-    {"centralUnitCode", sl::EventEnables2, sl::EnableCentralUnit},
-}};
 
 struct RightFlag {
     const char* name;
@@ -143,8 +128,11 @@ void AddGeneral(FieldList& f, const TConfigView& v) {
     for (const RightFlag& r : RightFlags)
         f.Add(QStringLiteral("rights.") + r.name,
               ((r.extra ? s.ExtraRights() : s.UserRights()) & r.mask) != 0);
-    for (const EventFlag& e : EventFlags)
-        f.Add(QStringLiteral("events.") + e.key, s.Bit(e.offset, e.mask));
+    // The event list of the tables names each on/off bit once.
+    for (const TEventInfo& e : EventList())
+        f.Add(QStringLiteral("events.") + e.key,
+              s.Bit(e.enableByte == 0 ? sl::EventEnables1 : sl::EventEnables2,
+                    static_cast<uint8_t>(e.dataBit)));
     f.Add("testMode", s.TestMode());
     f.Add("panelType", s.PanelType());
     f.Add("panelName", v.catalogue.PanelName(s.PanelType()), Never);

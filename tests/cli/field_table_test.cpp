@@ -107,6 +107,12 @@ TEST(FieldTable, Diff_NamesExactlyTheChangedFields) {
              s.SetInput(ReportingNetwork::Net2, 2, e);
          },
          {"settings.network2.inputs.IN3.restore"}},
+        {"event enables of both bytes",
+         [](ConfigFileParts&, TSettingsImage& s) {
+             s.SetBit(settings_layout::EventEnables1, settings_layout::EnableSleepMode, true);
+             s.SetBit(settings_layout::EventEnables2, settings_layout::EnableCentralUnit, true);
+         },
+         {"settings.events.SleepModeCode", "settings.events.centralUnitCode"}},
         {"an uninterpreted settings byte",
          [](ConfigFileParts&, TSettingsImage& s) { s.SetU8(60, 0x5A); },
          {"settings.raw"}},
