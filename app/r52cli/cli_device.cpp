@@ -38,8 +38,11 @@ bool ValidCodeLength(const QByteArray& code) {
 QString KeyMessage(const QString& key) {
     const QString text = Language().Translate(key);
     const QString missing = QStringLiteral("?%1?").arg(key);
+    // Without a text the key alone would tell the user nothing.
     if (text.compare(missing, Qt::CaseInsensitive) == 0)
-        return QStringLiteral("[%1]").arg(key);
+        return QStringLiteral("Failed with the message [%1]; its text is missing (no %2 beside "
+                              "r52cli, or the file lacks the key).")
+            .arg(key, DefaultLanguageFileName);
     return QStringLiteral("%1 [%2]").arg(text, key);
 }
 

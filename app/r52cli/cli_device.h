@@ -14,7 +14,8 @@
 namespace r52::cli {
 
 // The translated text of `key` followed by the key, e.g.
-// "The device does not answer. ... [ErrorNoResponse]".
+// "The device does not answer. ... [ErrorNoResponse]"; a fixed English
+// sentence around the key when the language file has no text for it.
 [[nodiscard]] QString KeyMessage(const QString& key);
 // Prints KeyMessage and, when given, the detail on a line of its own.
 void PrintKeyError(const QString& key, const QString& detail = {});

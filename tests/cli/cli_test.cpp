@@ -6,6 +6,7 @@
 #include "settings/settings_image.h"
 #include "sim_process.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,7 +31,8 @@ struct CliRun {
 
 // `stdinText` stands for what a user types when asked for the access code.
 CliRun RunCli(const QStringList& args, const QByteArray& accessCode = {},
-              const QByteArray& stdinText = {}) {
+              const QByteArray& stdinText = {},
+              const QString& program = QStringLiteral(R52_CLI_PATH)) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("R52_ACCESS_CODE"));
@@ -39,7 +41,7 @@ CliRun RunCli(const QStringList& args, const QByteArray& accessCode = {},
     p.setProcessEnvironment(env);
     if (stdinText.isEmpty())
         p.setStandardInputFile(QProcess::nullDevice()); // never wait for a prompt
-    p.start(QStringLiteral(R52_CLI_PATH), args);
+    p.start(program, args);
     CliRun run;
     const bool started = p.waitForStarted(kRunTimeoutMs);
     if (started && !stdinText.isEmpty()) {
@@ -398,6 +400,19 @@ TEST_F(CliTest, DefaultsFile_RoundTripsThroughEncodeAndDecode) {
     EXPECT_EQ(RunCli({"defaults", "decode", Path("k.dfl"), "--key", "short"}).exitCode, 2);
     ASSERT_TRUE(WriteAll(Path("bad.dfl"), "1234567"));
     EXPECT_EQ(RunCli({"defaults", "decode", Path("bad.dfl")}).exitCode, 3);
+}
+
+TEST_F(CliTest, ErrorWithoutALanguageFile_StillSaysWhatWentWrong) {
+    // A copy of the program with no GLanguage.lng beside it has no message texts.
+    ASSERT_TRUE(QDir(Path({})).mkdir("alone"));
+    const QString program = Path("alone/r52cli");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(R52_CLI_PATH), program));
+    const CliRun run = RunCli({"show", Path("missing.cfg")}, {}, {}, program);
+    EXPECT_EQ(run.exitCode, 3) << Describe(run);
+    const QString keyLine = run.err.section(u'\n', 0, 0);
+    EXPECT_TRUE(keyLine.contains("[ErrorLoadSettings]")) << Describe(run);
+    EXPECT_NE(keyLine.trimmed().toStdString(), "[ErrorLoadSettings]")
+        << "a bare key tells the user nothing";
 }
 
 TEST_F(CliTest, UsageErrors_ExitWithTwo) {
