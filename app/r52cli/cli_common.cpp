@@ -1,5 +1,7 @@
 #include "cli_common.h"
 
+#include "settings/atomic_file.h"
+
 #include <QCoreApplication>
 #include <cstdio>
 
@@ -34,6 +36,15 @@ QString RequiredOut(const QCommandLineParser& parser, const QString& commandName
     if (out.isEmpty())
         PrintErr(commandName + QStringLiteral(" needs --out <file>."));
     return out;
+}
+
+bool WriteOutput(const QString& path, const QByteArray& bytes) {
+    if (WriteFileAtomically(path, bytes))
+        return true;
+    PrintErr(QStringLiteral("%1: cannot be written (no such folder, no permission or the disk "
+                            "is full); nothing was changed there.")
+                 .arg(path));
+    return false;
 }
 
 void PrintOut(const QString& text) {

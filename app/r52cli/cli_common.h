@@ -35,6 +35,9 @@ void AddOutOption(QCommandLineParser& parser, const QString& what);
 // The --out value, or empty after telling the user it is needed.
 [[nodiscard]] QString RequiredOut(const QCommandLineParser& parser, const QString& commandName);
 
+// Replaces `path` only once every byte is on disk; says so when it cannot.
+[[nodiscard]] bool WriteOutput(const QString& path, const QByteArray& bytes);
+
 void PrintOut(const QString& text);
 void PrintErr(const QString& text);
 

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QtGlobal>
 
 namespace r52::cli {
@@ -139,15 +138,6 @@ void PrintFields(const std::vector<TNamedField>& fields, bool json) {
         text = text.trimmed().replace(u'\n', QStringLiteral("\n    "));
         PrintOut(field.name + QStringLiteral(":\n    ") + text);
     }
-}
-
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        PrintErr(QStringLiteral("%1: %2").arg(path, file.errorString()));
-        return false;
-    }
-    return true;
 }
 
 } // namespace r52::cli

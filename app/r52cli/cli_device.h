@@ -46,7 +46,4 @@ void AddPortOptions(QCommandLineParser& parser);
 // or as one JSON document.
 void PrintFields(const std::vector<TNamedField>& fields, bool json);
 
-// Replaces `path` only once every byte is written.
-[[nodiscard]] bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
-
 } // namespace r52::cli

@@ -83,7 +83,7 @@ int RunCodesRead(const QStringList& args) {
         PrintKeyError(session.ErrorKey(), session.Detail());
         return ExitDevice;
     }
-    if (!WriteFileAtomically(out, BuildCodeTableFile(table.entries)))
+    if (!WriteOutput(out, BuildCodeTableFile(table.entries)))
         return ExitFile;
     PrintOut(
         QStringLiteral("Saved %1 code table entries to %2.").arg(table.entries.size()).arg(out));

@@ -4,7 +4,6 @@
 #include "i18n/language_table.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <cstdio>
 #include <optional>
@@ -27,17 +26,6 @@ std::optional<QByteArray> ReadInput(const QString& path) {
         return std::nullopt;
     }
     return file.readAll();
-}
-
-// Replaces `path` only once all bytes are written, so a good file is never
-// left half-written.
-bool WriteOutput(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        PrintErr(QStringLiteral("%1: %2").arg(path, file.errorString()));
-        return false;
-    }
-    return true;
 }
 
 std::optional<LanguageFile> ReadTable(const QString& path) {

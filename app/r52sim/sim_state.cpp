@@ -1,10 +1,10 @@
 #include "sim_state.h"
 
+#include "settings/atomic_file.h"
 #include "sim_device.h"
 #include "sim_settings_layout.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace r52 {
 
@@ -26,13 +26,10 @@ bool LoadSimState(const QString& path, R52SimDevice& device, QString& error) {
 }
 
 bool SaveSimState(const QString& path, const R52SimDevice& device, QString& error) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(device.Settings() + device.CodeTable()) < 0 ||
-        !f.commit()) {
-        error = QStringLiteral("%1: %2").arg(path, f.errorString());
-        return false;
-    }
-    return true;
+    if (WriteFileAtomically(path, device.Settings() + device.CodeTable()))
+        return true;
+    error = QStringLiteral("%1: cannot be written").arg(path);
+    return false;
 }
 
 } // namespace r52
