@@ -20,6 +20,9 @@ TGWaitFrm::TGWaitFrm(TWaitHost& host)
     pleaseWaitLbl_->setAlignment(Qt::AlignCenter);
     checkStateTmr_->setObjectName(QStringLiteral("CheckStateTmr"));
     setFixedSize(240, 69);
+    // Without a title bar it needs an edge of its own to stand out.
+    setStyleSheet(QStringLiteral("#GWaitFrm { border: 1px solid palette(dark); "
+                                 "background: palette(base); }"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pleaseWaitLbl_);
     connect(checkStateTmr_, &QTimer::timeout, this, &TGWaitFrm::CheckState);
@@ -59,8 +62,9 @@ void ShowWaitWindow(TWaitHost& host) {
     TGLanguage::Instance().TranslateForm(wait);
     // Top right of the main window, just below its button bar.
     QWidget* main = host.HostWidget();
-    const QPoint topRight = main->mapToGlobal(QPoint(main->width() - wait->width() - 4, 40));
-    wait->move(topRight);
+    const QWidget* bar = main->findChild<QWidget*>(QStringLiteral("ButtonsPnl"));
+    const int top = bar ? bar->mapTo(main, QPoint(0, bar->height())).y() + 2 : 0;
+    wait->move(main->mapToGlobal(QPoint(main->width() - wait->width() - 4, top)));
     wait->Lock();
     wait->show();
 }
