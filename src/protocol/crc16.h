@@ -34,8 +34,7 @@ inline constexpr uint16_t FrameCrcMask = 0x4E19;
 
 // Check value over `count` bytes from `start`. A range reaching past the end
 // of `buffer` is cut at the end, so the call never reads out of bounds.
-[[nodiscard]] uint16_t Crc16(std::span<const uint8_t> buffer, std::size_t start,
-                             std::size_t count);
+[[nodiscard]] uint16_t Crc16(std::span<const uint8_t> buffer, std::size_t start, std::size_t count);
 
 // Low byte of table entry k mod 256.
 [[nodiscard]] constexpr uint8_t KeyByte(unsigned k) {

@@ -33,9 +33,9 @@ void InitFrame(TDeviceFrame& frame, uint8_t frameType, uint16_t value,
     frame.SetLength(FrameHeaderSize);
     frame.SetValue(value);
     for (std::size_t i = 0; i < AccessCodeSize; ++i) {
-        frame.bytes[frame_offset::AccessCode + i] =
-            i < static_cast<std::size_t>(accessCode.size()) ? static_cast<uint8_t>(accessCode[i])
-                                                            : 0;
+        frame.bytes[frame_offset::AccessCode + i] = i < static_cast<std::size_t>(accessCode.size())
+                                                        ? static_cast<uint8_t>(accessCode[i])
+                                                        : 0;
     }
     std::fill_n(frame.bytes.begin() + frame_offset::Reserved, 6, uint8_t{0});
     frame.SetCrc(0);
@@ -98,8 +98,7 @@ QByteArray EncodeFrame(const TDeviceFrame& frame) {
     return out;
 }
 
-DecodeStatus DecodeFrame(std::span<const uint8_t> incoming, QByteArray& buffer,
-                         TDeviceFrame& out) {
+DecodeStatus DecodeFrame(std::span<const uint8_t> incoming, QByteArray& buffer, TDeviceFrame& out) {
     buffer.append(reinterpret_cast<const char*>(incoming.data()),
                   static_cast<qsizetype>(incoming.size()));
     if (buffer.size() < 2)

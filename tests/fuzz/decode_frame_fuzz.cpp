@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     while (pos < size) {
         const std::size_t block = 1 + data[pos] % 64;
         const std::size_t n = std::min(block, size - pos);
-        const auto status = r52::DecodeFrame(std::span<const uint8_t>(data + pos, n), buffer, frame);
+        const auto status =
+            r52::DecodeFrame(std::span<const uint8_t>(data + pos, n), buffer, frame);
         if (status == r52::DecodeStatus::Complete && !r52::CheckFrameCrc(frame))
             __builtin_trap();
         if (buffer.size() > static_cast<qsizetype>(r52::FrameMaxSize + 64))
