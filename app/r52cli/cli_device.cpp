@@ -102,6 +102,17 @@ bool ExpectPositional(const QCommandLineParser& parser, qsizetype count) {
     return false;
 }
 
+std::optional<PortOptions> ParseDeviceCommand(QCommandLineParser& parser, const QStringList& args,
+                                              const QString& name, qsizetype files, int& exitCode) {
+    AddPortOptions(parser);
+    if (!ParseCommandLine(parser, args, name, exitCode))
+        return std::nullopt;
+    exitCode = ExitUsage;
+    if (!ExpectPositional(parser, files))
+        return std::nullopt;
+    return ReadPortOptions(parser);
+}
+
 std::optional<OpenConfigResult> OpenConfig(const QString& path) {
     QFile probe(path);
     if (!probe.open(QIODevice::ReadOnly)) {

@@ -38,6 +38,13 @@ void AddPortOptions(QCommandLineParser& parser);
 // Exactly `count` positional arguments, else usage text and false.
 [[nodiscard]] bool ExpectPositional(const QCommandLineParser& parser, qsizetype count);
 
+// Parses a device command with its port options; `files` positional file
+// arguments are expected. Empty with `exitCode` set when it should end now.
+[[nodiscard]] std::optional<PortOptions> ParseDeviceCommand(QCommandLineParser& parser,
+                                                            const QStringList& args,
+                                                            const QString& name, qsizetype files,
+                                                            int& exitCode);
+
 // Opens a configuration file with the checks of an Open; prints why not.
 // Only files holding a settings record pass.
 [[nodiscard]] std::optional<OpenConfigResult> OpenConfig(const QString& path);

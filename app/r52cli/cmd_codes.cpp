@@ -49,13 +49,7 @@ struct DeviceArgs {
 
 std::optional<DeviceArgs> ParseCodesDevice(QCommandLineParser& parser, const QStringList& args,
                                            const QString& name, qsizetype files, int& exitCode) {
-    AddPortOptions(parser);
-    if (!ParseCommandLine(parser, args, name, exitCode))
-        return std::nullopt;
-    exitCode = ExitUsage;
-    if (!ExpectPositional(parser, files))
-        return std::nullopt;
-    const auto port = ReadPortOptions(parser);
+    const auto port = ParseDeviceCommand(parser, args, name, files, exitCode);
     if (!port)
         return std::nullopt;
     const auto code = ObtainAccessCode();

@@ -11,18 +11,6 @@ namespace r52::cli {
 
 namespace {
 
-// Parses a device command; `files` positional file arguments are expected.
-std::optional<PortOptions> ParseDeviceCommand(QCommandLineParser& parser, const QStringList& args,
-                                              const QString& name, qsizetype files, int& exitCode) {
-    AddPortOptions(parser);
-    if (!ParseCommandLine(parser, args, name, exitCode))
-        return std::nullopt;
-    exitCode = ExitUsage;
-    if (!ExpectPositional(parser, files))
-        return std::nullopt;
-    return ReadPortOptions(parser);
-}
-
 int DeviceFailure(const TDeviceSession& session) {
     PrintKeyError(session.ErrorKey(), session.Detail());
     return ExitDevice;
