@@ -9,6 +9,18 @@
 namespace r52 {
 namespace {
 
+// Each of `threads` threads logs "t<thread> <i>" for i = 0..perThread-1.
+void LogFromThreads(int threads, int perThread) {
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([t, perThread] {
+            for (int i = 0; i < perThread; ++i)
+                DevLog(QStringLiteral("t%1 %2").arg(t).arg(i));
+        });
+    for (auto& th : pool)
+        th.join();
+}
+
 class DevLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -38,14 +50,7 @@ TEST_F(DevLogTest, TimeStampHasTheConsoleForm) {
 TEST_F(DevLogTest, LinesFromManyThreadsAllArriveInEachThreadsOrder) {
     log.SetEnabled(true);
     constexpr int threads = 4, perThread = 500;
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back([t] {
-            for (int i = 0; i < perThread; ++i)
-                DevLog(QStringLiteral("t%1 %2").arg(t).arg(i));
-        });
-    for (auto& th : pool)
-        th.join();
+    LogFromThreads(threads, perThread);
     const QStringList lines = log.Lines();
     ASSERT_EQ(lines.size(), threads * perThread);
     std::vector<int> next(threads, 0);
@@ -67,15 +72,7 @@ TEST_F(DevLogTest, LinesFromManyThreadsReachTheConsoleInTheStoresOrder) {
         &log, &TDevLog::LineAdded, &receiver, [&shown](const QString& line) { shown << line; },
         Qt::QueuedConnection);
     log.SetEnabled(true);
-    constexpr int threads = 4, perThread = 2000;
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back([t] {
-            for (int i = 0; i < perThread; ++i)
-                DevLog(QStringLiteral("t%1 %2").arg(t).arg(i));
-        });
-    for (auto& th : pool)
-        th.join();
+    LogFromThreads(4, 2000);
     QCoreApplication::sendPostedEvents(&receiver);
     EXPECT_EQ(shown, log.Lines());
 }
