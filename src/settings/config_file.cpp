@@ -1,6 +1,5 @@
 #include "settings/config_file.h"
 
-#include "protocol/crc16.h"
 #include "settings/atomic_file.h"
 #include "settings/settings_image.h"
 #include "settings/settings_layout.h"
@@ -94,7 +93,7 @@ bool ReadProfileAndSettings(OpenConfigResult& r, std::span<const uint8_t> bytes,
                                   static_cast<qsizetype>(end - code.begin()));
     const auto d = f.DataArea();
     r.storedChecksum = static_cast<uint16_t>(d[sl::Checksum] | (d[sl::Checksum + 1] << 8));
-    r.computedChecksum = Crc16(d, sl::ChecksumFirst, sl::ChecksumCount);
+    r.computedChecksum = TSettingsImage(f).ComputeChecksum();
     r.bytesUsed = pos;
     return true;
 }
@@ -138,7 +137,8 @@ TDeviceFrame BuildSettingsFileFrame(const TDeviceFrame& settingsRecord,
     TDeviceFrame f;
     InitFrame(f, sl::SettingsFrameType, 0, accessCode.left(AccessCodeSize));
     SetFrameData(f, settingsRecord.DataArea());
-    const uint16_t checksum = Crc16(f.DataArea(), sl::ChecksumFirst, sl::ChecksumCount);
+    // Files keep the settings checksum low byte first (the device high first).
+    const uint16_t checksum = TSettingsImage(f).ComputeChecksum();
     f.DataArea()[sl::Checksum] = static_cast<uint8_t>(checksum & 0xFF);
     f.DataArea()[sl::Checksum + 1] = static_cast<uint8_t>(checksum >> 8);
     SetFrameCrc(f);
