@@ -9,12 +9,15 @@
 #include "protocol/packet_manager.h"
 #include "settings/config_data_module.h"
 #include "settings/device_info.h"
+#include "settings/memory_tables.h"
 #include "ui/diagnostics/about_form.h"
 #include "ui/diagnostics/dev_console_form.h"
 #include "ui/main/connection_settings_frame.h"
 #include "ui/main/settings_dialog.h"
+#include "ui/reporting/reporting_state.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -60,7 +63,9 @@ QLineEdit* StatusValue(QWidget* parent, const char* name) {
 
 TMainFormFrm::TMainFormFrm(TMainFormOptions options, QWidget* parent)
     : QMainWindow(parent), options_(std::move(options)),
-      messenger_(options_.messenger ? options_.messenger : DefaultMessenger()) {
+      messenger_(options_.messenger ? options_.messenger : DefaultMessenger()),
+      tables_(std::make_unique<TMemoryTables>()),
+      reportingState_(std::make_unique<TReportingState>()) {
     if (options_.programDir.isEmpty())
         options_.programDir = QCoreApplication::applicationDirPath();
     TGLanguage& lang = TGLanguage::Instance();
@@ -79,6 +84,13 @@ TMainFormFrm::~TMainFormFrm() {
     TGLanguage::Instance().ForgetForm(this);
     QMutexLocker lock(&LinkLock());
     link_.reset();
+}
+
+bool TMainFormFrm::Granted(const QString& rightChk) const {
+    if (adminMode_)
+        return true;
+    const auto* box = findChild<QCheckBox*>(rightChk);
+    return box && box->isChecked();
 }
 
 // ---------------------------------------------------------------- layout
@@ -288,6 +300,7 @@ void TMainFormFrm::SetAdminMode(bool admin) {
     loginModeLab_->setText(T(admin ? QStringLiteral("adminMode") : QStringLiteral("userMode")));
     RebuildTree();
     UpdateConnectionButtons();
+    emit RightsChanged();
 }
 
 void TMainFormFrm::SetBusy(bool busy) {

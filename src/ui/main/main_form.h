@@ -28,6 +28,8 @@ class R52PacketManager;
 class TConfigDataModule;
 class TConnectionSettingsFra;
 class TDataCommunicationT;
+class TMemoryTables;
+class TReportingState;
 class TSerialTransport;
 struct TDeviceFrame;
 
@@ -72,6 +74,13 @@ public:
     [[nodiscard]] TConfigDataModule& DefaultsCatalogue() const { return *defaultsCatalogue_; }
     [[nodiscard]] R52PacketManager& PacketManager() const { return *packetManager_; }
     [[nodiscard]] TConnectionSettingsFra& ConnectionSettings() const { return *connectionFra_; }
+    // The in-memory tables (inputs, event codes, on/off events, code table,
+    // frequencies), alive for the whole run.
+    [[nodiscard]] TMemoryTables& Tables() const { return *tables_; }
+    [[nodiscard]] TReportingState& ReportingState() const { return *reportingState_; }
+    // Granted(X): administrator mode, or user mode with the user-right check
+    // box named X (on Settings2Tbs) checked.
+    [[nodiscard]] bool Granted(const QString& rightChk) const;
 
     // Re-translates the window after a language switch.
     void Retranslate();
@@ -87,6 +96,8 @@ signals:
     // The device type shown in the status bar changed: the reporting
     // vocabulary must be rebuilt.
     void DeviceModelChanged();
+    // The access mode or a user-right flag changed: gated controls follow.
+    void RightsChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -127,6 +138,8 @@ private:
     bool firmwareTooOld_ = false;
     QString currentPageKey_ = QStringLiteral("MainTvi");
 
+    std::unique_ptr<TMemoryTables> tables_;
+    std::unique_ptr<TReportingState> reportingState_;
     std::unique_ptr<TConfigDataModule> protocolCatalogue_;
     std::unique_ptr<TConfigDataModule> defaultsCatalogue_;
     std::unique_ptr<R52PacketManager> packetManager_;

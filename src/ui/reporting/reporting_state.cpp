@@ -1,0 +1,40 @@
+#include "ui/reporting/reporting_state.h"
+
+namespace r52 {
+
+namespace {
+bool Same(const TNetworkFormat& a, const TNetworkFormat& b) {
+    return a.on == b.on && a.protocol == b.protocol && a.protocolName == b.protocolName &&
+           a.codeKind == b.codeKind && a.hexDigits == b.hexDigits && a.hexOffered == b.hexOffered &&
+           a.codesInHex == b.codesInHex && a.codesCustomised == b.codesCustomised;
+}
+} // namespace
+
+void TReportingState::SetNetwork(int n, const TNetworkFormat& format) {
+    TNetworkFormat& net = nets_[Index(n)];
+    if (Same(net, format))
+        return;
+    net = format;
+    emit NetworkChanged(n == 2 ? 2 : 1);
+}
+
+void TReportingState::SetCodesCustomised(int n, bool customised) {
+    TNetworkFormat format = Network(n);
+    format.codesCustomised = customised;
+    SetNetwork(n, format);
+}
+
+void TReportingState::SetCodesInHex(int n, bool inHex) {
+    TNetworkFormat format = Network(n);
+    format.codesInHex = inHex;
+    SetNetwork(n, format);
+}
+
+void TReportingState::SetReportingEnabled(bool enabled) {
+    if (reportingEnabled_ == enabled)
+        return;
+    reportingEnabled_ = enabled;
+    emit ReportingEnabledChanged(enabled);
+}
+
+} // namespace r52
