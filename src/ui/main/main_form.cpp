@@ -93,6 +93,10 @@ bool TMainFormFrm::Granted(const QString& rightChk) const {
     return box && box->isChecked();
 }
 
+bool TMainFormFrm::AskAccessCode(QString& /*code*/, bool& /*remember*/) {
+    return false; // the access-code dialog is not built yet
+}
+
 // ---------------------------------------------------------------- layout
 
 void TMainFormFrm::BuildLayout() {

@@ -81,6 +81,13 @@ public:
     // Granted(X): administrator mode, or user mode with the user-right check
     // box named X (on Settings2Tbs) checked.
     [[nodiscard]] bool Granted(const QString& rightChk) const;
+    // The held access code: empty at start, the no-code value when none is
+    // known. Lives only in memory.
+    [[nodiscard]] QString CurrentAccessCode() const { return currentAccessCode_; }
+    void SetCurrentAccessCode(const QString& code) { currentAccessCode_ = code; }
+    // The access-code dialog; false when the user closed it. `code` and
+    // `remember` change only on OK.
+    bool AskAccessCode(QString& code, bool& remember);
 
     // Re-translates the window after a language switch.
     void Retranslate();
@@ -98,6 +105,12 @@ signals:
     void DeviceModelChanged();
     // The access mode or a user-right flag changed: gated controls follow.
     void RightsChanged();
+    // The user clicked the both-frequencies right on the settings page.
+    void BothFrequenciesRightClicked(bool checked);
+    // Around putting a settings record into the controls (a device read or
+    // an opened file).
+    void SettingsAboutToLoad(bool fromDevice);
+    void SettingsLoaded(bool fromDevice);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -137,6 +150,7 @@ private:
     int waitLocks_ = 0; // nested LockForWait calls; function keys act only at 0
     bool firmwareTooOld_ = false;
     QString currentPageKey_ = QStringLiteral("MainTvi");
+    QString currentAccessCode_;
 
     std::unique_ptr<TMemoryTables> tables_;
     std::unique_ptr<TReportingState> reportingState_;
