@@ -161,10 +161,11 @@ void TConfigDataModule::ReplaceWithDeviceSection(const QByteArray& latin1Text) {
 
 // Parsed onto the document rather than onto its text form: the same result
 // (leading key lines join the last section), without letting an odd section
-// name re-read from that text split into other sections.
+// name re-read from that text split into other sections. The device section
+// stays the one the information record chose, even when the text brings a
+// section that the choice would prefer.
 void TConfigDataModule::AppendText(const QString& text) {
     Parse(CutAtNul(text));
-    ChooseDeviceSection();
 }
 
 void TConfigDataModule::AppendText(const QByteArray& latin1Text) {

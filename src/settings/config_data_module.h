@@ -69,7 +69,9 @@ public:
     // lines of `text` (up to its first NUL); the device section is chosen again.
     void ReplaceWithDeviceSection(const QString& text);
     void ReplaceWithDeviceSection(const QByteArray& latin1Text);
-    // The document's lines followed by `text` (up to its first NUL).
+    // The document's lines followed by `text` (up to its first NUL). The
+    // device section is not chosen again: only the three calls below the
+    // loading ones (ReplaceWithDeviceSection, SetModel, SetVersion) choose it.
     void AppendText(const QString& text);
     void AppendText(const QByteArray& latin1Text);
     void SetModel(const QString& word);

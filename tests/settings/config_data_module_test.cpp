@@ -192,6 +192,22 @@ TEST(AppendText, ProfileLinesDoNotOverrideTheDeviceRecordSection) {
     EXPECT_EQ(m.FrequencyLow(), 7) << "new keys of a repeated section are added";
 }
 
+// The profile text brings the section that model and version would choose;
+// the device section stays the one the information record chose until the
+// model, the version or the record changes.
+TEST(AppendText, KeepsTheDeviceSectionTheRecordChose) {
+    TConfigDataModule m;
+    m.SetModel(QStringLiteral("R52C"));
+    m.SetVersion(QStringLiteral("V2"));
+    m.ReplaceWithDeviceSection(QStringLiteral("inC=3"));
+    m.AppendText(QStringLiteral("[R52C_V2]\ninC=9\n"));
+    EXPECT_EQ(m.DeviceSection(), "R52C");
+    EXPECT_EQ(m.InputCount(), 3);
+    m.SetVersion(QStringLiteral("V2"));
+    EXPECT_EQ(m.DeviceSection(), "R52C_V2") << "a new choice finds the appended section";
+    EXPECT_EQ(m.InputCount(), 9);
+}
+
 TEST(Queries, SimulatorCatalogueForTheR52C) {
     const auto m = Device(QStringLiteral("R52C"), QStringLiteral("V120927"), SimCatalogue());
     EXPECT_EQ(m.ProtocolList(), (QList<TProtocolEntry>{{"-----", 0},
