@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
-# Builds the tool and starts it. Arguments are passed on to the program.
+# Builds the tool and starts it. Without arguments it starts on the simulated
+# R52 (--demo); arguments are passed on instead, e.g. --port /dev/ttyACM0 for
+# a real device (see build/bin/r52config --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
-if [ -x build/bin/r52config ]; then
-    exec build/bin/r52config "$@"
-elif [ -x build/bin/r52cli ]; then
-    exec build/bin/r52cli "${@:---help}"
-else
-    exec build/bin/r52sim "$@"
+if [ "$#" -eq 0 ]; then
+    set -- --demo
 fi
+exec build/bin/r52config "$@"
