@@ -76,8 +76,19 @@ void TDataCommunication::SetLinkState(TLinkState state) {
 TDataCommunicationT::TDataCommunicationT(TSerialTransport* port, DataCallback onData,
                                          QObject* parent)
     : TDataCommunication(port, parent), onData_(std::move(onData)) {
-    if (port)
+    if (port) {
         connect(port, &TSerialTransport::BlockReceived, this, &TDataCommunicationT::OnReceived);
+        connect(port, &TSerialTransport::PortLost, this, &TDataCommunicationT::OnPortLost);
+    }
+}
+
+// The wait ends at once instead of at its time-out; the key says why.
+void TDataCommunicationT::OnPortLost() {
+    DevLog(QStringLiteral("The serial port was lost."));
+    if (!busy_)
+        return;
+    portLost_ = true;
+    SetLinkState(csNoConnection);
 }
 
 void TDataCommunicationT::OnReceived(const QByteArray& bytes) {
@@ -135,11 +146,13 @@ void TDataCommunicationT::TakeDataReply(const TDeviceFrame& frame) {
     }
 }
 
-// The buffer grows by the reply's data size; the data goes to the offset the
-// device names, and what would reach past the grown buffer is dropped.
+// The buffer grows by the reply's data size, with zero bytes: a reply at
+// another offset than asked leaves a gap, and stale memory must never reach
+// the code table through it. The data goes to the offset the device names;
+// what would reach past the grown buffer is dropped.
 void TDataCommunicationT::StoreBlockData(const TDeviceFrame& frame) {
     const auto data = frame.Data();
-    blockBuffer_.resize(blockBuffer_.size() + static_cast<qsizetype>(data.size()));
+    blockBuffer_.resize(blockBuffer_.size() + static_cast<qsizetype>(data.size()), '\0');
     const qsizetype at = frame.Value();
     if (at >= blockBuffer_.size())
         return;
@@ -251,12 +264,30 @@ void TDataCommunicationT::ErrorKeyForState(TLinkState state, TStateSet accepted)
         SetErrorKey({});
         return;
     }
-    const QString key = KeyForState(state);
+    const QString key =
+        state == csNoConnection && portLost_ ? QStringLiteral("ErrorPortLost") : KeyForState(state);
     if (!key.isEmpty())
         SetErrorKey(key);
 }
 
+// Without a transport: false, the key unchanged. While another operation
+// waits (a click that got through during an exchange): false with
+// "ErrorLinkBusy", and the running one goes on undisturbed.
+bool TDataCommunicationT::BeginOperation() {
+    if (!IsConnected())
+        return false;
+    if (busy_) {
+        DevLog(QStringLiteral("Refused: another operation is still running."));
+        SetErrorKey(QStringLiteral("ErrorLinkBusy"));
+        return false;
+    }
+    busy_ = true;
+    portLost_ = false;
+    return true;
+}
+
 bool TDataCommunicationT::FinishOperation(bool result) {
+    busy_ = false;
     SetLinkState(csIdle);
     return result;
 }

@@ -109,6 +109,10 @@ public:
     // The code-table window fills the block before WriteTableBlock.
     void SetBlockBuffer(const QByteArray& block) { blockBuffer_ = block; }
 
+    // An operation is running (it waits for the device); another one is
+    // refused meanwhile.
+    [[nodiscard]] bool Busy() const { return busy_; }
+
     [[nodiscard]] int ResponseTimeoutMs() const { return responseTimeoutMs_; }
     // Below zero counts as zero: a timer refuses a negative interval, and the
     // wait would then never end.
@@ -133,7 +137,9 @@ private:
     void RequestTextFrom(uint16_t offset, TStateSet keySet);
     void RequestBlockFrom(const QByteArray& accessCode, uint16_t offset, TStateSet keySet);
     [[nodiscard]] qsizetype SendBlockChunk(const QByteArray& accessCode, qsizetype offset);
+    [[nodiscard]] bool BeginOperation();
     [[nodiscard]] bool FinishOperation(bool result);
+    void OnPortLost();
 
     DataCallback onData_;
     QByteArray receiveBuffer_;
@@ -141,6 +147,8 @@ private:
     QByteArray textBuffer_;
     QByteArray settingsBuffer_;
     int responseTimeoutMs_ = DefaultResponseTimeoutMs;
+    bool busy_ = false;
+    bool portLost_ = false; // the port went away during this operation
 };
 
 } // namespace r52

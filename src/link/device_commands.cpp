@@ -35,7 +35,7 @@ QByteArray TDataCommunicationT::ProfileText() const {
 }
 
 bool TDataCommunicationT::ReadDeviceStatus() {
-    if (!IsConnected())
+    if (!BeginOperation())
         return false;
     SendAndWait(BuildStatusRequest(), 1, {csDataReceived}, csWaitingForStatus);
     ErrorKeyForState(LinkState(), {csDataReceived});
@@ -45,7 +45,7 @@ bool TDataCommunicationT::ReadDeviceStatus() {
 // True whenever connected; a later part that does not come ends the text
 // without an error key.
 bool TDataCommunicationT::ReadDeviceProfileText() {
-    if (!IsConnected())
+    if (!BeginOperation())
         return false;
     textBuffer_.clear();
     RequestTextFrom(0, {csDataReceived});
@@ -70,10 +70,10 @@ void TDataCommunicationT::RequestTextFrom(uint16_t offset, TStateSet keySet) {
 // never passed on, and fails with "ErrorNoResponse" unless a refusal named
 // the cause.
 bool TDataCommunicationT::ReadSettings(const QByteArray& accessCode, bool keepOnly, bool restore) {
-    if (!IsConnected())
-        return false;
     if (restore)
         return RestoreFactorySettings();
+    if (!BeginOperation())
+        return false;
     settingsBuffer_.clear();
     RequestSettingsFrom(accessCode, 0, {csDataReceived});
     bool arrived = false;
@@ -108,7 +108,7 @@ void TDataCommunicationT::RaiseSettingsRecord() {
 }
 
 bool TDataCommunicationT::RestoreFactorySettings() {
-    if (!IsConnected())
+    if (!BeginOperation())
         return false;
     SendAndWait(BuildRequest(frame_type::FactoryReset, 0, {}), 1, {csResponseOK},
                 csWaitingForReply);
@@ -122,7 +122,7 @@ bool TDataCommunicationT::RestoreFactorySettings() {
 // True when the device answered with data or refused the access code; an
 // acknowledgement gives false (the write workflow reads it that way).
 bool TDataCommunicationT::SendPacket(const QByteArray& frame) {
-    if (!IsConnected())
+    if (!BeginOperation())
         return false;
     DevLog(QStringLiteral("Sending packet."));
     DevLog(QStringLiteral("Send action is csWaitingForStatus [%1]")
@@ -145,7 +145,7 @@ bool TDataCommunicationT::SendPacket(const QByteArray& frame) {
 
 // An acknowledgement gives false with an empty key: the device consents.
 bool TDataCommunicationT::StartFirmwareUpdate(const QByteArray& accessCode, TProgressGauge* gauge) {
-    if (!IsConnected())
+    if (!BeginOperation())
         return false;
     if (gauge)
         gauge->SetProgress(2);
@@ -165,7 +165,7 @@ bool TDataCommunicationT::BlockComplete() const {
 
 // True whenever connected; the key tells whether the first part came.
 bool TDataCommunicationT::ReadTableBlock(const QByteArray& accessCode, uint16_t firstOffset) {
-    if (!IsConnected())
+    if (!BeginOperation())
         return false;
     blockBuffer_.clear();
     RequestBlockFrom(accessCode, firstOffset, {csDataReceived});
@@ -191,7 +191,7 @@ void TDataCommunicationT::RequestBlockFrom(const QByteArray& accessCode, uint16_
 // its own length field, or claims more bytes than it has, is refused with
 // "ErrorUnknown" before anything is sent.
 bool TDataCommunicationT::WriteTableBlock(const QByteArray& accessCode, uint16_t firstOffset) {
-    if (!IsConnected())
+    if (!BeginOperation())
         return false;
     if (blockBuffer_.size() < 4 || BlockTotalLength(blockBuffer_) > blockBuffer_.size()) {
         ErrorKeyForState(csErrorUnknown, {});

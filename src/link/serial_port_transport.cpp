@@ -41,6 +41,7 @@ QSerialPort::FlowControl FlowOf(uint8_t ordinal) {
 
 TSerialPortTransport::TSerialPortTransport(QObject* parent) : TSerialTransport(parent) {
     connect(&port_, &QSerialPort::readyRead, this, &TSerialPortTransport::OnReadyRead);
+    connect(&port_, &QSerialPort::errorOccurred, this, &TSerialPortTransport::OnError);
 }
 
 TSerialPortTransport::TSerialPortTransport(const QString& portName, QObject* parent)
@@ -105,6 +106,18 @@ void TSerialPortTransport::OnReadyRead() {
     const QByteArray block = port_.readAll();
     if (!block.isEmpty())
         emit BlockReceived(block);
+}
+
+// A resource error is the device gone from under an open port (unplugged). A
+// read error is what a line that hung up gives (a read of nothing, again and
+// again). Either way nothing more will come, so whoever waits is told at once.
+void TSerialPortTransport::OnError(QSerialPort::SerialPortError error) {
+    if ((error != QSerialPort::ResourceError && error != QSerialPort::ReadError) ||
+        !port_.isOpen())
+        return;
+    error_ = port_.errorString();
+    port_.close();
+    emit PortLost();
 }
 
 QString TSerialPortTransport::DescribeOpenError() const {

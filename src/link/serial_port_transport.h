@@ -23,6 +23,7 @@ public:
 private:
     void ApplySettings();
     void OnReadyRead();
+    void OnError(QSerialPort::SerialPortError error);
     [[nodiscard]] QString DescribeOpenError() const;
 
     QSerialPort port_;

@@ -32,6 +32,8 @@ public:
 
 signals:
     void BlockReceived(const QByteArray& bytes);
+    // The port went away while open (the device was unplugged); it is closed now.
+    void PortLost();
 
 private:
     TPortSettings settings_;

@@ -263,8 +263,8 @@ TEST_F(CliTest, WriteThatEndsWithoutAcknowledgement_FailsWithItsKey) {
     } cases[] = {
         {"--silent-after", beforeWrite, "[ErrorNoResponse]"},
         {"--silent-after", beforeWrite + 1, "[ErrorNoResponse]"},
-        {"--exit-after", beforeWrite + 1, "[NoConnectionToObject]"},
-        {"--exit-after", beforeWrite + 2, "[NoConnectionToObject]"},
+        {"--exit-after", beforeWrite + 1, "[ErrorPortLost]"},
+        {"--exit-after", beforeWrite + 2, "[ErrorPortLost]"},
         {"--silent-after", beforeWrite + 2, ""}, // proves the count above
     };
     for (const auto& c : cases) {

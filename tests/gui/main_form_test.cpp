@@ -15,12 +15,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -286,6 +288,48 @@ TEST_F(MainFormTest, F7WhileTheWaitWindowIsShownDoesNothingAndWorksAfterItCloses
     ASSERT_TRUE(QTest::qWaitFor([] { return TGWaitFrm::Current() == nullptr; }, 10000));
     QTest::keyClick(form.get(), Qt::Key_F7);
     EXPECT_EQ(connects.count(), 1);
+}
+
+// What a user can reach while the device answers slowly: nothing that
+// starts a second exchange; the link refuses one that gets through anyway.
+TEST_F(MainFormTest, DeviceInfoClickedDuringASlowExchangeStartsNothing) {
+    StartSim({"--split", "8"});
+    CreateForm();
+    struct During {
+        bool deviceEnabled = true;
+        bool menusEnabled = true;
+        bool linkResult = true;
+        QString linkKey;
+    } during;
+    bool tried = false;
+    QSignalSpy connects(form.get(), &TMainFormFrm::ConnectFinished);
+    QObject::connect(&form->Link(), &TDataCommunication::LinkStateChanged, form.get(),
+                     [&](TLinkState s) {
+                         if (s != TLinkState::csWaitingForStatus || tried)
+                             return;
+                         tried = true;
+                         QTimer::singleShot(0, form.get(), [&] {
+                             auto* device = Child<QPushButton>("deviceBtn");
+                             during.deviceEnabled = device->isEnabled();
+                             during.menusEnabled = form->menuBar()->isEnabled();
+                             device->click();
+                             QTest::keyClick(form.get(), Qt::Key_F2);
+                             during.linkResult = form->Link().ReadDeviceStatus();
+                             during.linkKey = form->Link().ErrorKey();
+                         });
+                     });
+    Child<QPushButton>("deviceBtn")->click();
+    ASSERT_TRUE(tried);
+    EXPECT_FALSE(during.deviceEnabled);
+    EXPECT_FALSE(during.menusEnabled);
+    EXPECT_FALSE(during.linkResult);
+    EXPECT_EQ(during.linkKey, "ErrorLinkBusy");
+    EXPECT_EQ(connects.count(), 1) << "the click during the exchange started no second connect";
+    EXPECT_TRUE(form->Connected());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_NE(TGLanguage::Instance().Translate("ErrorLinkBusy"), "?ErrorLinkBusy?");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->menuBar()->isEnabled(); }, 10000));
+    EXPECT_TRUE(Child<QPushButton>("deviceBtn")->isEnabled());
 }
 
 TEST_F(MainFormTest, ReadButtonWithReadAfterConnectReadsTheInformationOnce) {

@@ -99,6 +99,50 @@ TEST_F(CommandTest, NoTransport_EveryOperationFalseWithKeyUnchanged) {
     EXPECT_FALSE(link.Send(BuildRequest(1, 0, {})));
 }
 
+// A second operation started while one waits (a click that got through) is
+// refused with a key of its own; the running one ends as it would have.
+TEST_F(CommandTest, OperationStartedWhileAnotherWaits_IsRefusedAsBusy) {
+    const QByteArray info = NonZeroBytes(60);
+    port.SetResponder([&](const TDeviceFrame&) { return QList{DataReply(1, 0, info)}; });
+    link.SetBlockBuffer(QByteArray(10, '\0'));
+    const std::function<bool()> operations[] = {
+        [&] { return link.ReadDeviceStatus(); },
+        [&] { return link.ReadDeviceProfileText(); },
+        [&] { return link.ReadSettings("123456", false); },
+        [&] { return link.ReadSettings({}, false, /*restore=*/true); },
+        [&] { return link.SendPacket(BuildRequest(5, 0, {})); },
+        [&] { return link.StartFirmwareUpdate("123456", nullptr); },
+        [&] { return link.ReadTableBlock("123456", 0); },
+        [&] { return link.WriteTableBlock("123456", 0); },
+    };
+    std::vector<std::pair<bool, QString>> nested;
+    bool tried = false;
+    QObject::connect(&link, &TDataCommunication::LinkStateChanged, &link, [&](TLinkState s) {
+        if (s != csWaitingForStatus || tried)
+            return;
+        tried = true;
+        QTimer::singleShot(0, &link, [&] {
+            EXPECT_TRUE(link.Busy());
+            for (const auto& operation : operations) {
+                const bool result = operation();
+                nested.emplace_back(result, link.ErrorKey());
+            }
+        });
+    });
+    EXPECT_TRUE(link.ReadDeviceStatus());
+    ASSERT_EQ(nested.size(), std::size(operations));
+    for (std::size_t i = 0; i < nested.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(nested[i].first);
+        EXPECT_EQ(nested[i].second, "ErrorLinkBusy");
+    }
+    EXPECT_EQ(port.requests.size(), 1u) << "the refused operations sent nothing";
+    EXPECT_EQ(raised.size(), 1u);
+    EXPECT_TRUE(link.ErrorKey().isEmpty());
+    EXPECT_FALSE(link.Busy());
+    EXPECT_TRUE(link.ReadDeviceStatus()) << "the guard lets go at the end";
+}
+
 TEST_F(CommandTest, ReadSettings_TwoFramesOf256_StopsAt529) {
     const QByteArray data = SettingsData();
     port.SetResponder([&](const TDeviceFrame& r) { return ServeFrom(data, 4, r.Value(), 256); });

@@ -340,6 +340,16 @@ TEST_F(LinkSimTest, PortGone_ExchangeFailsCleanlyWithAKey) {
     }
 }
 
+// A device unplugged during an exchange ends it at once with its own key,
+// not after the (here very long) time-out with "ErrorNoResponse".
+TEST_F(LinkSimTest, DeviceUnpluggedMidReply_EndsAtOnceWithPortLost) {
+    ASSERT_NO_FATAL_FAILURE(Start({"--exit-after", "1"}));
+    link->SetResponseTimeoutMs(10 * 60 * 1000);
+    EXPECT_FALSE(link->ReadDeviceStatus());
+    ExpectEnd("ErrorPortLost");
+    EXPECT_TRUE(raised.empty());
+}
+
 TEST_F(LinkSimTest, StrayGarbage_FirstExchangeRecoversOrFailsAndTheNextWorks) {
     ASSERT_NO_FATAL_FAILURE(Start({"--garbage"}));
     if (link->ReadDeviceStatus()) {

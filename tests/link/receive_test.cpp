@@ -1,6 +1,8 @@
 // The receive state machine, driven block by block.
 #include "link_test_support.h"
 
+#include <vector>
+
 namespace r52::test {
 namespace {
 
@@ -129,6 +131,27 @@ TEST_F(ReceiveTest, BlockReplyAtUnexpectedOffset_GrowsButNeverWritesPastTheBuffe
     link.OnReceived(DataReply(6, 60000, QByteArray(10, 'y')));
     EXPECT_EQ(link.BlockBuffer().size(), 30);
     EXPECT_FALSE(link.BlockBuffer().contains('y'));
+}
+
+// A reply at another offset than asked leaves a gap in the grown buffer; it
+// must hold zeros, never whatever the memory held before.
+TEST_F(ReceiveTest, BlockReplyAtUnexpectedOffset_GapHoldsZeros) {
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        {
+            // Memory the buffer may get next, full of bytes that must not show.
+            std::vector<QByteArray> stale;
+            for (qsizetype size = 400; size < 700; size += 8)
+                stale.emplace_back(size, 'S');
+        }
+        link.SetBlockBuffer({});
+        link.SetLinkState(csWaitingForBlock);
+        link.OnReceived(DataReply(6, 0, NonZeroBytes(10)));
+        link.SetLinkState(csWaitingForBlock);
+        link.OnReceived(DataReply(6, 400, NonZeroBytes(490)));
+        ASSERT_EQ(link.BlockBuffer().size(), 500);
+        EXPECT_EQ(link.BlockBuffer().mid(10, 390), QByteArray(390, '\0'));
+    }
 }
 
 } // namespace

@@ -165,8 +165,14 @@ void TMainFormFrm::BuildStatusBar() {
     auto* panel = Named(new QFrame(this), "Panel3");
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 2, 0, 0);
-    deviceBtn_ = Named(new QPushButton(panel), "deviceBtn");
-    row->addWidget(deviceBtn_);
+    // Held by a panel of its own, so the wait window's lock leaves the
+    // button's own state (busy, too old) as it was.
+    devicePnl_ = Named(new QWidget(panel), "DevicePnl");
+    auto* holder = new QHBoxLayout(devicePnl_);
+    holder->setContentsMargins(0, 0, 0, 0);
+    deviceBtn_ = Named(new QPushButton(devicePnl_), "deviceBtn");
+    holder->addWidget(deviceBtn_);
+    row->addWidget(devicePnl_);
     statusDevPanel_ = StatusValue(panel, "StatusDevPanel");
     statusSNPanel_ = StatusValue(panel, "StatusSNPanel");
     statusBlPanel_ = StatusValue(panel, "StatusBlPanel");
@@ -241,6 +247,8 @@ void TMainFormFrm::ReadProgramSettings() {
         settings_->value(QStringLiteral("ReadAfterConnect"), false).toBool());
     QString connectionName;
     (void)LoadPortSettings(*port_, QString::fromLatin1(MainPortKey), connectionName, *settings_);
+    if (!options_.portOverride.isEmpty())
+        port_->SetPortName(options_.portOverride);
 }
 
 // ---------------------------------------------------------------- page tree
@@ -420,6 +428,9 @@ void TMainFormFrm::OnReadClicked() {
 
 void TMainFormFrm::OpenSettingsDialog() {
     auto save = [this](const TSerialTransport& port, const QString& name) {
+        // The port of this run only is not stored unless the user picked another.
+        if (!options_.portOverride.isEmpty() && port.PortName() == options_.portOverride)
+            return true;
         return SavePortSettings(port, QString::fromLatin1(MainPortKey), name, *settings_);
     };
     RunSettingsDialog(this, *port_, TGLanguage::Instance(), save,
@@ -463,9 +474,11 @@ void TMainFormFrm::LockForWait(bool locked) {
     // not unlock what the wait window holds.
     waitLocks_ = locked ? waitLocks_ + 1 : qMax(0, waitLocks_ - 1);
     const bool free = waitLocks_ == 0;
-    buttonsPnl_->setEnabled(free);
-    mainPageControl_->setEnabled(free);
-    mainTreeView_->setEnabled(free);
+    // Everything that can start an exchange: a second one must wait its turn.
+    const QList<QWidget*> starters = {buttonsPnl_, mainPageControl_, mainTreeView_, devicePnl_,
+                                      menuBar()};
+    for (QWidget* w : starters)
+        w->setEnabled(free);
 }
 
 bool TMainFormFrm::LinkIdle() const {

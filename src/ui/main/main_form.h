@@ -43,6 +43,8 @@ struct TMainFormOptions {
     // Creates the serial transport; null: the real serial port.
     std::function<std::unique_ptr<TSerialTransport>()> transportFactory;
     TMessenger messenger; // null: real message boxes
+    // The serial port of this run (--port, --demo); the stored one stays as it is.
+    QString portOverride;
 };
 
 // The shell of the tool: button bar, page tree, pages and device status bar.
@@ -174,6 +176,7 @@ private:
     QWidget* firmwareTbs_ = nullptr;
     QWidget* emptyTbs_ = nullptr;
     QWidget* currentPage_ = nullptr;
+    QWidget* devicePnl_ = nullptr;
     QPushButton* deviceBtn_ = nullptr;
     QLineEdit* statusDevPanel_ = nullptr;
     QLineEdit* statusSNPanel_ = nullptr;
