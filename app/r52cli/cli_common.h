@@ -10,7 +10,8 @@ namespace r52::cli {
 // Exit status of every command.
 enum ExitCode : int {
     ExitOk = 0,
-    ExitDevice = 1, // the device refused, did not answer or is not suitable (diff: files differ)
+    ExitDevice = 1, // the device refused, did not answer or is not suitable (diff: files differ;
+                    // codes check: it found something)
     ExitUsage = 2,
     ExitFile = 3, // a bad or unreadable file
 };

@@ -1,8 +1,9 @@
-// codes read / write / show: the CID-to-UNI code table and ".uni" files.
+// codes read / write / show / check: the CID-to-UNI code table and ".uni" files.
 #include "cli_common.h"
 #include "cli_device.h"
 #include "link/serial_port_transport.h"
 #include "settings/code_table_block.h"
+#include "settings/code_table_check.h"
 #include "settings/device_workflow.h"
 
 #include <QFile>
@@ -127,11 +128,33 @@ int RunCodesShow(const QStringList& args) {
         const QString z = e.cid.endsWith('z') ? QStringLiteral("+z") : QString();
         PrintOut(QStringLiteral("%1\t%2\t%3\t%4\t%5")
                      .arg(num++)
-                     .arg(QString::fromLatin1(e.cid))
+                     .arg(PrintableCid(QString::fromLatin1(e.cid)))
                      .arg(e.uni)
                      .arg(e.pelo)
                      .arg(z));
     }
+    return ExitOk;
+}
+
+// One line per finding; exit 1 when there is any.
+int RunCodesCheck(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Code table file (.uni)."));
+    int exitCode = ExitOk;
+    if (!ParseCommandLine(parser, args, QStringLiteral("codes check"), exitCode))
+        return exitCode;
+    if (!ExpectPositional(parser, 1))
+        return ExitUsage;
+    const auto table = ReadCodeTableFile(parser.positionalArguments().first());
+    if (!table)
+        return ExitFile;
+    const auto rows = RowsOfEntries(table->entries);
+    const auto findings = CheckCodeTable(rows);
+    for (const TCodeTableFinding& f : findings)
+        PrintOut(FindingText(f));
+    if (!findings.empty())
+        return ExitDevice;
+    PrintOut(QStringLiteral("Nothing to point out in %1 entries.").arg(rows.size()));
     return ExitOk;
 }
 

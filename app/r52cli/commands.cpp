@@ -15,6 +15,7 @@ int RunDiff(const QStringList& args);
 int RunCodesRead(const QStringList& args);
 int RunCodesWrite(const QStringList& args);
 int RunCodesShow(const QStringList& args);
+int RunCodesCheck(const QStringList& args);
 int RunDefaultsDecode(const QStringList& args);
 int RunDefaultsEncode(const QStringList& args);
 
@@ -39,6 +40,9 @@ static const Command kCommands[] = {
     {{"codes", "read"}, "Read the device's code table into a .uni file.", &RunCodesRead},
     {{"codes", "write"}, "Write a .uni file to the device's code table.", &RunCodesWrite},
     {{"codes", "show"}, "Show the entries of a .uni file.", &RunCodesShow},
+    {{"codes", "check"},
+     "Point out what the device would take otherwise than a .uni file shows.",
+     &RunCodesCheck},
     {{"defaults", "decode"}, "Print the catalogue text of a defaults file.", &RunDefaultsDecode},
     {{"defaults", "encode"}, "Encipher catalogue text into a defaults file.", &RunDefaultsEncode},
 };

@@ -24,6 +24,14 @@ uint16_t BlockTotalLength(const QByteArray& block) {
                                  (static_cast<uint8_t>(block[3]) << 8));
 }
 
+// The link's key; without one a link that is off, or else silence.
+bool FailedTransfer(const TDataCommunication& link, QString& errorKey) {
+    errorKey = !link.ErrorKey().isEmpty() ? link.ErrorKey()
+               : link.IsConnected()       ? Key(workflow_key::NoResponse)
+                                          : Key(workflow_key::NoConnection);
+    return false;
+}
+
 } // namespace
 
 bool IsFirmwareTooOld(const QString& firmwareWord) {
@@ -209,29 +217,47 @@ bool TDeviceSession::WriteFileImage(const OpenConfigResult& file, const QByteArr
 }
 
 bool TDeviceSession::ReadCodeTable(const QByteArray& code, CodeTableContent& out) {
-    link_->SetErrorKey({});
-    (void)link_->ReadTableBlock(code, 0); // true whenever connected; the key tells
-    if (!link_->ErrorKey().isEmpty())
-        return FailWithLinkKey(workflow_key::NoResponse);
-    const QByteArray& block = link_->BlockBuffer();
-    if (block.size() < 4 || block.size() < BlockTotalLength(block))
-        return Fail(Key(workflow_key::NoResponse),
-                    QStringLiteral("The code table arrived incomplete."));
-    const auto parsed = ParseCodeTableBlock(AsBytes(block.left(BlockTotalLength(block))));
-    if (!parsed || parsed->truncated)
-        return Fail(Key(workflow_key::NoResponse),
-                    QStringLiteral("The code table arrived incomplete."));
-    out = *parsed;
+    QString key;
+    QString detail;
+    if (!ReadCodeTableBlock(*link_, code, out, key, detail))
+        return Fail(key, detail);
     return true;
 }
 
 bool TDeviceSession::WriteCodeTable(const QByteArray& code,
                                     const std::vector<CodeTableEntry>& entries) {
-    link_->SetBlockBuffer(BuildCodeTableBlock(entries));
-    link_->SetErrorKey({});
-    (void)link_->WriteTableBlock(code, 0); // true whenever connected; the key tells
-    if (!link_->ErrorKey().isEmpty())
-        return FailWithLinkKey(workflow_key::NoResponse);
+    QString key;
+    if (!WriteCodeTableBlock(*link_, code, entries, key))
+        return Fail(key);
+    return true;
+}
+
+bool ReadCodeTableBlock(TDataCommunicationT& link, const QByteArray& code, CodeTableContent& out,
+                        QString& errorKey, QString& detail) {
+    link.SetErrorKey({});
+    (void)link.ReadTableBlock(code, 0); // true whenever connected; the key tells
+    if (!link.ErrorKey().isEmpty() || !link.IsConnected())
+        return FailedTransfer(link, errorKey);
+    const QByteArray& block = link.BlockBuffer();
+    std::optional<CodeTableContent> parsed;
+    if (block.size() >= 4 && block.size() >= BlockTotalLength(block))
+        parsed = ParseCodeTableBlock(AsBytes(block.left(BlockTotalLength(block))));
+    if (!parsed || parsed->truncated) {
+        errorKey = Key(workflow_key::NoResponse);
+        detail = QStringLiteral("The code table arrived incomplete.");
+        return false;
+    }
+    out = *parsed;
+    return true;
+}
+
+bool WriteCodeTableBlock(TDataCommunicationT& link, const QByteArray& code,
+                         std::span<const CodeTableEntry> entries, QString& errorKey) {
+    link.SetBlockBuffer(BuildCodeTableBlock(entries));
+    link.SetErrorKey({});
+    (void)link.WriteTableBlock(code, 0); // true whenever connected; the key tells
+    if (!link.ErrorKey().isEmpty() || !link.IsConnected())
+        return FailedTransfer(link, errorKey);
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace r52 {
@@ -26,12 +27,17 @@ class TSerialTransport;
 namespace workflow_key {
 inline constexpr const char* OpenComport = "ErrorOpenComport";
 inline constexpr const char* NoResponse = "ErrorNoResponse";
+inline constexpr const char* NoConnection = "NoConnectionToObject";
 inline constexpr const char* FirmwareTooOld = "firmwareTooOld";
 inline constexpr const char* DeviceTypeDiffer = "deviceTypeDiffer";
 inline constexpr const char* BadAccessCode = "badAccessCode";
 inline constexpr const char* WriteFailed = "ErrorSettingsWriteFailed";
 inline constexpr const char* LoadSettings = "ErrorLoadSettings";
 } // namespace workflow_key
+
+// The held access code's value when no code is known: a flow that finds it
+// must ask for a code before it talks to the device.
+inline constexpr const char* NoAccessCode = "813592";
 
 // Devices whose firmware word sorts below this are not written or saved.
 inline constexpr const char* MinDeviceFirmware = "V150512";
@@ -69,6 +75,17 @@ struct TFileWritePlan {
 // of `image` after its settings checksum is set high byte first.
 [[nodiscard]] std::array<QByteArray, 2> BuildSettingsWriteFrames(TDeviceFrame image,
                                                                  const QByteArray& code);
+
+// The code table over a link that is switched on. False with `errorKey` (the
+// link's key, else "ErrorNoResponse") when the device refused or did not
+// answer, and also when the block arrived incomplete (`detail` says so):
+// a part of a table is never taken for the whole.
+[[nodiscard]] bool ReadCodeTableBlock(TDataCommunicationT& link, const QByteArray& code,
+                                      CodeTableContent& out, QString& errorKey, QString& detail);
+// Sends `entries` as the device block. False with `errorKey` when a chunk
+// was refused or not acknowledged.
+[[nodiscard]] bool WriteCodeTableBlock(TDataCommunicationT& link, const QByteArray& code,
+                                       std::span<const CodeTableEntry> entries, QString& errorKey);
 
 // Everything a configuration file holds, as read from a device.
 struct TDeviceReadout {

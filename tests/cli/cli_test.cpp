@@ -382,6 +382,41 @@ TEST_F(CliTest, CodeTable_RoundTripsThroughDeviceAndFile) {
     }
 }
 
+TEST_F(CliTest, CodesCheck_PrintsOneLinePerFindingAndExitsOneWhenItWarns) {
+    struct Case {
+        const char* scenario;
+        std::vector<CodeTableEntry> entries;
+        int exitCode;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"clean", {{"E130", 1, 2}, {"R130z", 3, 4}}, 0, {"Nothing to point out in 2 entries."}},
+        {"empty", {}, 0, {"Nothing to point out in 0 entries."}},
+        {"duplicate and odd CID",
+         {{"E130", 1, 2}, {"E13", 3, 4}, {"E130", 5, 6}},
+         1,
+         {"Row 2: CID \"E13\" is not a Contact-ID code (E or R, three digits, optional z).",
+          "Row 3: CID \"E130\" is also in row 1; the device uses only one of them."}},
+        {"control bytes are escaped",
+         {{"E1\x1b]0;x\x07", 1, 2}},
+         1,
+         {"Row 1: CID \"E1\\x1b]0;x\\x07\" is not a Contact-ID code (E or R, three digits, "
+          "optional z)."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        ASSERT_TRUE(WriteAll(Path("t.uni"), BuildCodeTableFile(c.entries)));
+        const CliRun run = RunCli({"codes", "check", Path("t.uni")});
+        EXPECT_EQ(run.exitCode, c.exitCode) << Describe(run);
+        EXPECT_EQ(run.out.split(u'\n', Qt::SkipEmptyParts), c.lines) << Describe(run);
+    }
+    QByteArray damaged = BuildCodeTableFile(std::vector<CodeTableEntry>{{"E130", 1, 2}});
+    damaged[15] = static_cast<char>(damaged[15] ^ 1);
+    ASSERT_TRUE(WriteAll(Path("bad.uni"), damaged));
+    EXPECT_EQ(RunCli({"codes", "check", Path("bad.uni")}).exitCode, 3);
+    EXPECT_EQ(RunCli({"codes", "check", Path("missing.uni")}).exitCode, 3);
+}
+
 TEST_F(CliTest, DefaultsFile_RoundTripsThroughEncodeAndDecode) {
     const QByteArray text = "[eventCodes_CIDNET]\r\nevent[test]=E602 00 000\r\n";
     ASSERT_TRUE(WriteAll(Path("d.ini"), text));
@@ -428,6 +463,7 @@ TEST_F(CliTest, UsageErrors_ExitWithTwo) {
         {"diff", "a.cfg"},
         {"codes", "read", "--port", "p"},
         {"codes", "show"},
+        {"codes", "check"},
         {"defaults", "encode", "x.ini"},
     };
     for (const QStringList& args : cases) {
@@ -459,6 +495,7 @@ TEST_F(CliTest, HelpOnEveryCommand_ExitsWithZero) {
                                     {"codes", "read"},
                                     {"codes", "write"},
                                     {"codes", "show"},
+                                    {"codes", "check"},
                                     {"defaults", "decode"},
                                     {"defaults", "encode"}};
     for (const QStringList& words : commands) {

@@ -1,10 +1,11 @@
 #include "settings/code_table_block.h"
+#include "settings/code_table_check.h"
 
 #include <cstddef>
 #include <cstdint>
 
 // Reads the input as a ".uni" file; whatever it yields must survive a write
-// and a second read unchanged.
+// and a second read unchanged, and the table checks must take it.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const auto content = r52::ParseCodeTableFile(std::span<const uint8_t>(data, size));
     if (!content)
@@ -18,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!reread || reread->entries != content->entries || reread->truncated ||
         reread->storedCheck != reread->computedCheck)
         __builtin_trap();
+    for (const auto& finding : r52::CheckCodeTable(r52::RowsOfEntries(content->entries)))
+        (void)r52::FindingText(finding);
     (void)r52::ParseCodeTableBlock(std::span<const uint8_t>(data, size));
     return 0;
 }

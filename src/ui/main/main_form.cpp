@@ -14,6 +14,7 @@
 #include "ui/diagnostics/dev_console_form.h"
 #include "ui/main/connection_settings_frame.h"
 #include "ui/main/settings_dialog.h"
+#include "ui/reporting/cid_to_uni_form.h"
 #include "ui/reporting/reporting_state.h"
 
 #include <QApplication>
@@ -197,7 +198,8 @@ void TMainFormFrm::BuildMenu() {
     QAction* exit = Named(file->addAction(QString()), "ExitMenuMmi");
     connect(exit, &QAction::triggered, this, &QWidget::close);
     QMenu* tools = Named(bar->addMenu(QString()), "ToolsMenuMmi");
-    Named(tools->addAction(QString()), "CIDtoUNIMmi");
+    QAction* codeTable = Named(tools->addAction(QString()), "CIDtoUNIMmi");
+    connect(codeTable, &QAction::triggered, this, &TMainFormFrm::OpenCIDtoUNI);
     QAction* settings = Named(tools->addAction(QString()), "settingsMmi");
     connect(settings, &QAction::triggered, this, &TMainFormFrm::OpenSettingsDialog);
     QAction* about = Named(bar->addAction(QString()), "AboutMenuMmi");
@@ -376,6 +378,15 @@ bool TMainFormFrm::ReadDeviceInformation() {
     return true;
 }
 
+bool TMainFormFrm::EnsureConnected() {
+    if (connected_)
+        return true;
+    readRequested_ = true; // keeps the read-after-connect option from starting a read
+    (void)Connect(false);  // the code table does not mind old firmware
+    readRequested_ = false;
+    return connected_;
+}
+
 bool TMainFormFrm::Connect(bool showTooOld) {
     firmwareTooOld_ = false;
     if (connected_)
@@ -435,6 +446,26 @@ void TMainFormFrm::OpenSettingsDialog() {
     };
     RunSettingsDialog(this, *port_, TGLanguage::Instance(), save,
                       [this](TGLanguage&) { Retranslate(); });
+}
+
+void TMainFormFrm::OpenCIDtoUNI() {
+    TCIDtoUNIContext c;
+    c.table = &tables_->CodeTable();
+    c.link = link_.get();
+    c.accessCode = currentAccessCode_;
+    c.editable = Granted(QStringLiteral("CIDtoUNIChk"));
+    c.messenger = messenger_;
+    c.chooseFile = options_.fileChooser;
+    c.connect = [this] { return EnsureConnected(); };
+    c.askAccessCode = [this](QString& code) {
+        bool remember = connectionFra_->RememberCode();
+        if (!AskAccessCode(code, remember))
+            return false;
+        connectionFra_->SetRememberCode(remember);
+        return true;
+    };
+    c.codeAccepted = [this](const QString& code) { SetCurrentAccessCode(code); };
+    ShowCIDtoUNI(std::move(c), this);
 }
 
 void TMainFormFrm::Retranslate() {

@@ -2,6 +2,7 @@
 
 #include "link/port_discovery.h"
 #include "ui/diagnostics/wait_form.h"
+#include "ui/file_dialogs.h"
 #include "ui/message_boxes.h"
 
 #include <QMainWindow>
@@ -42,7 +43,8 @@ struct TMainFormOptions {
     TPortLister portLister = SystemPorts;
     // Creates the serial transport; null: the real serial port.
     std::function<std::unique_ptr<TSerialTransport>()> transportFactory;
-    TMessenger messenger; // null: real message boxes
+    TMessenger messenger;     // null: real message boxes
+    TFileChooser fileChooser; // null: real file dialogs
     // The serial port of this run (--port, --demo); the stored one stays as it is.
     QString portOverride;
 };
@@ -62,6 +64,9 @@ public:
     void SetDataLoaded(bool loaded);
     void SetAdminMode(bool admin);
     void SetBusy(bool busy);
+    // Connects when not connected, without the settings read that may follow
+    // a connect: for windows that talk to the device on their own.
+    bool EnsureConnected();
     // Shows `text` in a plain message box; safe to call from any thread.
     void ShowMessage(const QString& text);
 
@@ -136,6 +141,7 @@ private:
     void UpdateConnectionButtons();
     void OnReadClicked();
     void OpenSettingsDialog();
+    void OpenCIDtoUNI();
     void ShowError(const QString& key);
     [[nodiscard]] QPushButton* ButtonForKey(int key) const;
     [[nodiscard]] QString T(const QString& key) const;
