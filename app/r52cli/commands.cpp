@@ -41,7 +41,7 @@ static const Command kCommands[] = {
     {{"codes", "write"}, "Write a .uni file to the device's code table.", &RunCodesWrite},
     {{"codes", "show"}, "Show the entries of a .uni file.", &RunCodesShow},
     {{"codes", "check"},
-     "Point out what the device would take otherwise than a .uni file shows.",
+     "Point out duplicate CIDs and other faults in a .uni file.",
      &RunCodesCheck},
     {{"defaults", "decode"}, "Print the catalogue text of a defaults file.", &RunDefaultsDecode},
     {{"defaults", "encode"}, "Encipher catalogue text into a defaults file.", &RunDefaultsEncode},
