@@ -2,6 +2,7 @@
 // talking through a real serial port to the simulated device.
 #include "i18n/g_language.h"
 #include "protocol/frame.h"
+#include "protocol/packet_manager.h"
 #include "settings/code_table_block.h"
 #include "settings/code_table_rows.h"
 #include "settings/memory_tables.h"
@@ -163,6 +164,25 @@ TEST_F(CIDtoUNITest, ReadFillsTheRowsWithTheDevicesTableAndMarksRestoreCodes) {
         EXPECT_EQ(w.Grid()->currentIndex().row(), 0);
     });
     EXPECT_TRUE(form->Connected()) << "Read connects a window that was not connected";
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(CIDtoUNITest, ReadConnectsWithoutTheSettingsReadThatMayFollowAConnect) {
+    StartSim();
+    {
+        QSettings store(settingsDir.filePath(QStringLiteral("R52config.conf")),
+                        QSettings::IniFormat);
+        store.setValue(QStringLiteral("ReadAfterConnect"), true);
+    }
+    CreateForm();
+    int infoReads = 0;
+    form->PacketManager().Get(1)->AddListener([&](const TDeviceFrame&) { ++infoReads; });
+    WithWindow([&](TCIDtoUNIFrm& w) {
+        Click(w, "ReadBtn");
+        Click(w, "ReadBtn"); // connected now: no second connect
+    });
+    EXPECT_EQ(infoReads, 1);
+    EXPECT_EQ(Entries(), SimTable);
     EXPECT_TRUE(messages.empty());
 }
 
