@@ -18,6 +18,7 @@ int RunCodesShow(const QStringList& args);
 int RunCodesCheck(const QStringList& args);
 int RunDefaultsDecode(const QStringList& args);
 int RunDefaultsEncode(const QStringList& args);
+int RunFirmwareCheck(const QStringList& args);
 
 static int RunVersion(const QStringList& args) {
     QCommandLineParser parser;
@@ -45,6 +46,8 @@ static const Command kCommands[] = {
      &RunCodesCheck},
     {{"defaults", "decode"}, "Print the catalogue text of a defaults file.", &RunDefaultsDecode},
     {{"defaults", "encode"}, "Encipher catalogue text into a defaults file.", &RunDefaultsEncode},
+    {{"firmware", "check"}, "Check a firmware file: product mark, variant, models.",
+     &RunFirmwareCheck},
 };
 
 std::span<const Command> Commands() {

@@ -33,7 +33,8 @@ int Fail(const QString& text) {
 void AddOptions(QCommandLineParser& p) {
     p.setApplicationDescription(QStringLiteral(
         "A simulated R52 on a pseudo-terminal. Prints the terminal's path as its first line, "
-        "then answers requests until it gets SIGTERM or SIGINT."));
+        "then answers requests until it gets SIGTERM or SIGINT. A device that takes the "
+        "firmware start command leaves the line as a real one does: its terminal disappears."));
     p.addHelpOption();
     const auto add = [&](const char* name, const char* help, const char* value = nullptr) {
         p.addOption(value ? QCommandLineOption(name, help, value) : QCommandLineOption(name, help));

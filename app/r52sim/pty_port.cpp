@@ -29,10 +29,15 @@ QString Failure(const char* what) {
 } // namespace
 
 TPtyPort::~TPtyPort() {
+    Close();
+}
+
+void TPtyPort::Close() {
     if (slave_ >= 0)
         close(slave_);
     if (master_ >= 0)
         close(master_);
+    slave_ = master_ = -1;
 }
 
 bool TPtyPort::Open(QString& error) {
@@ -57,6 +62,8 @@ bool TPtyPort::Open(QString& error) {
 
 QByteArray TPtyPort::ReadAvailable() {
     QByteArray out;
+    if (master_ < 0)
+        return out;
     char chunk[1024];
     for (;;) {
         const ssize_t n = read(master_, chunk, sizeof chunk);

@@ -16,6 +16,9 @@ public:
     ~TPtyPort();
 
     [[nodiscard]] bool Open(QString& error);
+    // Closes both sides: the terminal's path disappears. Reads then give
+    // nothing and Fd() is -1.
+    void Close();
     [[nodiscard]] QString SlavePath() const { return slavePath_; }
     [[nodiscard]] int Fd() const { return master_; }
 

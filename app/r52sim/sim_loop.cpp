@@ -67,6 +67,7 @@ int TSimLoop::Run() {
         blocked_ = blocked_ && (fds[0].revents & POLLOUT) == 0;
         if (!TakeRequests() || !WriteDueSteps())
             return 1;
+        LeaveLineWhenDue();
     }
     return 0;
 }
@@ -84,8 +85,9 @@ bool TSimLoop::TakeRequests() {
         for (std::size_t i = 0; i < plan.steps.size(); ++i) {
             if (outbox_.empty())
                 nextDue_ = now + plan.steps[i].pauseBefore;
+            const bool last = i + 1 == plan.steps.size();
             outbox_.push_back(
-                {std::move(plan.steps[i]), plan.exitAfter && i + 1 == plan.steps.size()});
+                {std::move(plan.steps[i]), plan.exitAfter && last, plan.leaveLine && last});
         }
         if (plan.exitAfter && plan.steps.empty())
             finished_ = true;
@@ -109,6 +111,8 @@ bool TSimLoop::WriteDueSteps() {
         }
         if (q.exitAfter)
             finished_ = true;
+        if (q.leaveLine)
+            leaveAt_ = Clock::now() + LeaveLineDelay;
         outbox_.pop_front();
         if (!outbox_.empty())
             nextDue_ +=
@@ -123,6 +127,8 @@ std::optional<TSimLoop::Clock::duration> TSimLoop::PollTimeout() const {
     std::optional<Clock::time_point> wake;
     if (!outbox_.empty() && !blocked_)
         wake = nextDue_;
+    if (leaveAt_)
+        wake = wake ? std::min(*wake, *leaveAt_) : *leaveAt_;
     if (session_.HasPartialRequest()) {
         const auto forget = lastByte_ + PartialRequestTimeout;
         wake = wake ? std::min(*wake, forget) : forget;
@@ -130,6 +136,17 @@ std::optional<TSimLoop::Clock::duration> TSimLoop::PollTimeout() const {
     if (!wake)
         return std::nullopt;
     return std::max(Clock::duration::zero(), *wake - Clock::now());
+}
+
+// Like the USB serial port of a device that switched to its upload disk, the
+// terminal's path disappears; the simulator runs on until it is stopped.
+void TSimLoop::LeaveLineWhenDue() {
+    if (!leaveAt_ || Clock::now() < *leaveAt_)
+        return;
+    leaveAt_.reset();
+    outbox_.clear();
+    port_.Close();
+    Warn(QStringLiteral("firmware update started: the device left the serial line"));
 }
 
 void TSimLoop::SaveIfChanged() {

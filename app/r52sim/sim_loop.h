@@ -32,6 +32,7 @@ private:
     struct TQueuedStep {
         TWriteStep step;
         bool exitAfter = false;
+        bool leaveLine = false;
     };
 
     [[nodiscard]] bool TakeRequests();
@@ -39,6 +40,7 @@ private:
     // How long the loop may sleep; nothing when only input can wake it.
     [[nodiscard]] std::optional<Clock::duration> PollTimeout() const;
     void SaveIfChanged();
+    void LeaveLineWhenDue();
 
     TPtyPort& port_;
     R52SimDevice& device_;
@@ -50,9 +52,13 @@ private:
     uint64_t savedChanges_ = 0;
     bool blocked_ = false; // the line is full: wait until it takes bytes again
     bool finished_ = false;
+    std::optional<Clock::time_point> leaveAt_; // when the terminal closes
 };
 
 // A request that stops arriving half-way is forgotten after this much silence.
 inline constexpr std::chrono::milliseconds PartialRequestTimeout{1000};
+// After acknowledging the firmware start the device leaves the line: its
+// terminal disappears this long after the reply, time for the tool to read it.
+inline constexpr std::chrono::milliseconds LeaveLineDelay{500};
 
 } // namespace r52

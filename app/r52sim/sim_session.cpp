@@ -26,7 +26,7 @@ std::vector<TReplyPlan> TSimSession::Receive(std::span<const uint8_t> bytes) {
 
 std::optional<TReplyPlan> TSimSession::Handle(DecodeStatus status, const TDeviceFrame& request) {
     const int n = ++requests_;
-    if (faults_.silentAfter >= 0 && n > faults_.silentAfter)
+    if (left_ || (faults_.silentAfter >= 0 && n > faults_.silentAfter))
         return std::nullopt;
     TDeviceFrame reply;
     if (status == DecodeStatus::CrcError)
@@ -36,6 +36,10 @@ std::optional<TReplyPlan> TSimSession::Handle(DecodeStatus status, const TDevice
     else
         reply = device_.Answer(request);
     TReplyPlan plan = Plan(EncodeFrame(reply), n);
+    // A device that takes the start command switches to its upload disk.
+    left_ = status == DecodeStatus::Complete && request.FrameType() == frame_type::StartFirmware &&
+            ClassifyReply(reply) == ReplyKind::Acknowledge;
+    plan.leaveLine = left_;
     // Paced, the request too takes its time on the line: the device cannot
     // answer before its last byte would have come in. (Length is 0 when the
     // bytes held no frame length at all.)

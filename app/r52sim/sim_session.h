@@ -32,6 +32,7 @@ struct TWriteStep {
 struct TReplyPlan {
     std::vector<TWriteStep> steps;
     bool exitAfter = false; // the program ends once these steps are written
+    bool leaveLine = false; // the device leaves the serial line after these steps
 };
 
 // The stray bytes of the garbage fault: a length field no frame can have, so
@@ -57,6 +58,9 @@ public:
     // Forgets a request that stopped arriving half-way.
     void DropPartialRequest() { buffer_.clear(); }
     [[nodiscard]] int RequestCount() const { return requests_; }
+    // The device acknowledged the start of a firmware update: it answers
+    // nothing more on this line.
+    [[nodiscard]] bool LeftLine() const { return left_; }
 
 private:
     [[nodiscard]] std::optional<TReplyPlan> Handle(DecodeStatus status,
@@ -70,6 +74,7 @@ private:
     QByteArray buffer_;
     int requests_ = 0;
     bool replied_ = false;
+    bool left_ = false; // the device took the firmware start and talks no more
 };
 
 } // namespace r52

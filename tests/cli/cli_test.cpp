@@ -497,13 +497,50 @@ TEST_F(CliTest, HelpOnEveryCommand_ExitsWithZero) {
                                     {"codes", "show"},
                                     {"codes", "check"},
                                     {"defaults", "decode"},
-                                    {"defaults", "encode"}};
+                                    {"defaults", "encode"},
+                                    {"firmware", "check"}};
     for (const QStringList& words : commands) {
         SCOPED_TRACE(words.join(' ').toStdString());
         const CliRun run = RunCli(QStringList(words) << "--help");
         EXPECT_EQ(run.exitCode, 0) << Describe(run);
         EXPECT_FALSE(run.out.isEmpty());
     }
+}
+
+// The mark is "R52P" with 81 added to each byte; byte 6 is the variant.
+QByteArray FirmwareFile(char variant, const QByteArray& mark = "R52P") {
+    QByteArray bytes("\x00\x00", 2);
+    for (const char c : mark)
+        bytes.append(static_cast<char>(static_cast<uint8_t>(c) + 81));
+    return bytes + variant + QByteArray("body");
+}
+
+TEST_F(CliTest, FirmwareCheck_TellsVariantMarkAndModels) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList options;
+        int exitCode;
+        const char* outContains;
+    };
+    const Case cases[] = {
+        {"U file", FirmwareFile('U'), {}, 0, "Compatible models: R52, R52U, R52C, R52UC"},
+        {"U file on R52C", FirmwareFile('U'), {"--model", "R52C"}, 0, "Model R52C: compatible"},
+        {"U file on R52R", FirmwareFile('U'), {"--model", "R52R"}, 1, "not compatible"},
+        {"R file on R52UR", FirmwareFile('R'), {"--model", "R52UR"}, 0, "Variant: R"},
+        {"no variant", FirmwareFile('Z'), {"--model", "R52R"}, 0, "Compatible models: any"},
+        {"wrong mark", FirmwareFile('U', "R53P"), {}, 1, "Product mark: R53P (wrong"},
+        {"six bytes", FirmwareFile('U').left(6), {}, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteAll(Path("f.fw"), c.bytes));
+        const CliRun run = RunCli(QStringList{"firmware", "check", Path("f.fw")} + c.options);
+        EXPECT_EQ(run.exitCode, c.exitCode) << Describe(run);
+        EXPECT_TRUE(run.out.contains(QLatin1String(c.outContains))) << Describe(run);
+    }
+    EXPECT_EQ(RunCli({"firmware", "check", Path("missing.fw")}).exitCode, 1);
+    EXPECT_EQ(RunCli({"firmware", "check"}).exitCode, 2);
 }
 
 } // namespace

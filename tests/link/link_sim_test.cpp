@@ -3,11 +3,13 @@
 // failure modes. Waits are bounded by the link's own response time-out.
 #include "link/connection.h"
 #include "link/data_communication.h"
+#include "link/progress_gauge.h"
 #include "link/serial_port_transport.h"
 #include "settings/device_info.h"
 #include "sim_process.h"
 
 #include <QFile>
+#include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
@@ -171,10 +173,21 @@ TEST_F(LinkSimTest, TableBlock_WrittenInTwoChunksReadsBackEqual) {
     EXPECT_EQ(link->BlockBuffer(), written);
 }
 
-TEST_F(LinkSimTest, FirmwareStart_AcknowledgementIsConsentWithEmptyKey) {
+// The device then leaves the serial line for its upload disk: the port goes
+// away and nothing answers any more.
+TEST_F(LinkSimTest, FirmwareStart_AcknowledgementIsConsentAndTheDeviceLeavesTheLine) {
     ASSERT_NO_FATAL_FAILURE(Start());
-    EXPECT_FALSE(link->StartFirmwareUpdate(AdminCode, nullptr));
+    struct Gauge final : TProgressGauge {
+        std::vector<int> steps;
+        void SetProgress(int position) override { steps.push_back(position); }
+    } gauge;
+    EXPECT_FALSE(link->StartFirmwareUpdate(AdminCode, &gauge));
     ExpectEnd("");
+    EXPECT_EQ(gauge.steps, (std::vector<int>{2, 3}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(sim.PortPath()); }, 30000));
+    EXPECT_FALSE(port->Open());
+    EXPECT_FALSE(link->ReadDeviceStatus());
+    EXPECT_FALSE(link->ErrorKey().isEmpty());
 }
 
 TEST_F(LinkSimTest, FactoryReset_OldCodeIsRefusedAndFactoryCodeWorks) {

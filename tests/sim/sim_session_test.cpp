@@ -196,5 +196,20 @@ TEST_F(SimSessionTest, ExitAfter_WritesHalfOfThatReplyAndEnds) {
     EXPECT_EQ(Joined(second[0]), whole.left(whole.size() / 2));
 }
 
+// After acknowledging the firmware start the device is gone from the line;
+// a refused start leaves it there.
+TEST_F(SimSessionTest, FirmwareStart_AcknowledgedLeavesTheLineRefusedDoesNot) {
+    TSimSession session(device, {});
+    const auto refused = Send(session, BuildRequest(frame_type::StartFirmware, 0, "999999"));
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_FALSE(refused[0].leaveLine);
+    EXPECT_FALSE(session.LeftLine());
+    const auto taken = Send(session, BuildRequest(frame_type::StartFirmware, 0, "1234"));
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_TRUE(taken[0].leaveLine);
+    EXPECT_TRUE(session.LeftLine());
+    EXPECT_TRUE(Send(session, StatusRequestBytes()).empty());
+}
+
 } // namespace
 } // namespace r52

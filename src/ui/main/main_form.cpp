@@ -1,6 +1,8 @@
 #include "ui/main/main_form.h"
 
 #include "diagnostics/dev_log.h"
+#include "firmware/disk_notification.h"
+#include "firmware/volume_finder.h"
 #include "i18n/g_language.h"
 #include "link/connection.h"
 #include "link/data_communication.h"
@@ -12,6 +14,8 @@
 #include "settings/memory_tables.h"
 #include "ui/diagnostics/about_form.h"
 #include "ui/diagnostics/dev_console_form.h"
+#include "ui/firmware/firmware_frame.h"
+#include "ui/firmware/window_firmware_device.h"
 #include "ui/main/connection_settings_frame.h"
 #include "ui/main/settings_dialog.h"
 #include "ui/reporting/cid_to_uni_form.h"
@@ -156,6 +160,8 @@ void TMainFormFrm::BuildPages() {
     reportingTbs_->setWidget(Named(new QWidget(reportingTbs_), "ReportingScrollPnl"));
     settings2Tbs_ = Named(new QWidget(mainPageControl_), "Settings2Tbs");
     firmwareTbs_ = Named(new QWidget(mainPageControl_), "FirmwareTbs");
+    firmwareFra_ = new TFirmwareFra(firmwareTbs_);
+    (new QVBoxLayout(firmwareTbs_))->addWidget(firmwareFra_);
     emptyTbs_ = Named(new QWidget(mainPageControl_), "EmptyTbs");
     for (QWidget* page :
          {mainTbs_, static_cast<QWidget*>(reportingTbs_), settings2Tbs_, firmwareTbs_, emptyTbs_})
@@ -220,6 +226,7 @@ void TMainFormFrm::FormCreate() {
         QDir(options_.programDir).filePath(QStringLiteral("Settings/defaults.dfl"));
     if (QFile::exists(defaults))
         (void)defaultsCatalogue_->LoadFile(defaults); // an unreadable file leaves it empty
+    CreateFirmwareUpload();
     packetManager_ = std::make_unique<R52PacketManager>();
     packetManager_->Get(1)->AddListener(
         [this](const TDeviceFrame& record) { ShowDeviceInformation(record); });
@@ -242,6 +249,22 @@ void TMainFormFrm::CreateLink() {
     link_->SetResponseTimeoutMs(options_.responseTimeoutMs);
     connect(link_.get(), &TDataCommunicationT::ShowMessage, this,
             [this](const QString& key) { ShowMessage(T(key)); });
+}
+
+// The disk notifier lives as long as the window; the page is the upload's view.
+void TMainFormFrm::CreateFirmwareUpload() {
+    diskNotifier_ =
+        options_.diskNotifierFactory ? options_.diskNotifierFactory() : CreateDiskNotification();
+    volumeFinder_ =
+        options_.volumeFinderFactory ? options_.volumeFinderFactory() : CreateSystemVolumeFinder();
+    firmwareUpload_ =
+        std::make_unique<TFirmwareUpload>(*diskNotifier_, *volumeFinder_, options_.uploadTimings);
+    firmwareDevice_ = std::make_unique<TWindowFirmwareDevice>(*this, options_.portLister);
+    firmwareUpload_->SetDevice(firmwareDevice_.get());
+    firmwareFra_->SetMessenger(messenger_);
+    firmwareFra_->SetDeviceTypeSource([this] { return statusDevPanel_->text(); });
+    firmwareFra_->SetBusyCallback([this](bool busy) { SetBusy(busy); });
+    firmwareFra_->SetUpload(firmwareUpload_.get());
 }
 
 void TMainFormFrm::ReadProgramSettings() {
@@ -531,8 +554,8 @@ QPushButton* TMainFormFrm::ButtonForKey(int key) const {
         return saveBtn_;
     case Qt::Key_F11:
         return connectionFra_->RestoreButton();
-    case Qt::Key_F9: // the firmware page's start button
-        return findChild<QPushButton*>(QStringLiteral("StartUploadBtn"));
+    case Qt::Key_F9: // the firmware page is there in administrator mode only
+        return adminMode_ ? firmwareFra_->StartButton() : nullptr;
     default:
         return nullptr;
     }

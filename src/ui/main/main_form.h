@@ -1,5 +1,6 @@
 #pragma once
 
+#include "firmware/firmware_upload.h"
 #include "link/port_discovery.h"
 #include "ui/diagnostics/wait_form.h"
 #include "ui/file_dialogs.h"
@@ -29,6 +30,10 @@ class R52PacketManager;
 class TConfigDataModule;
 class TConnectionSettingsFra;
 class TDataCommunicationT;
+class TDiskNotification;
+class TFirmwareFra;
+class TVolumeFinder;
+class TWindowFirmwareDevice;
 class TMemoryTables;
 class TReportingState;
 class TSerialTransport;
@@ -47,6 +52,10 @@ struct TMainFormOptions {
     TFileChooser fileChooser; // null: real file dialogs
     // The serial port of this run (--port, --demo); the stored one stays as it is.
     QString portOverride;
+    // USB events and the upload disk lookup of the firmware upload; null: the system's.
+    std::function<std::unique_ptr<TDiskNotification>()> diskNotifierFactory;
+    std::function<std::unique_ptr<TVolumeFinder>()> volumeFinderFactory;
+    TUploadTimings uploadTimings;
 };
 
 // The shell of the tool: button bar, page tree, pages and device status bar.
@@ -85,6 +94,12 @@ public:
     // frequencies), alive for the whole run.
     [[nodiscard]] TMemoryTables& Tables() const { return *tables_; }
     [[nodiscard]] TReportingState& ReportingState() const { return *reportingState_; }
+    [[nodiscard]] TFirmwareUpload& FirmwareUpload() const { return *firmwareUpload_; }
+    [[nodiscard]] TWindowFirmwareDevice& FirmwareDevice() const { return *firmwareDevice_; }
+    // The firmware upload waits for the upload disk to go away.
+    [[nodiscard]] bool FirmwareDiskPending() const {
+        return firmwareUpload_->FirmwareDiskPending();
+    }
     // Granted(X): administrator mode, or user mode with the user-right check
     // box named X (on Settings2Tbs) checked.
     [[nodiscard]] bool Granted(const QString& rightChk) const;
@@ -131,6 +146,7 @@ private:
     void BuildMenu();
     void FormCreate();
     void CreateLink();
+    void CreateFirmwareUpload();
     void ReadProgramSettings();
     void RebuildTree();
     void OnTreeSelection();
@@ -167,6 +183,10 @@ private:
     std::unique_ptr<R52PacketManager> packetManager_;
     std::unique_ptr<TSerialTransport> port_;
     std::unique_ptr<TDataCommunicationT> link_;
+    std::unique_ptr<TDiskNotification> diskNotifier_;
+    std::unique_ptr<TVolumeFinder> volumeFinder_;
+    std::unique_ptr<TWindowFirmwareDevice> firmwareDevice_;
+    std::unique_ptr<TFirmwareUpload> firmwareUpload_;
 
     QFrame* buttonsPnl_ = nullptr;
     QPushButton* readBtn_ = nullptr;
@@ -190,6 +210,7 @@ private:
     QLineEdit* statusVerPanel_ = nullptr;
     QLabel* loginModeLab_ = nullptr;
     TConnectionSettingsFra* connectionFra_ = nullptr;
+    TFirmwareFra* firmwareFra_ = nullptr;
 };
 
 } // namespace r52

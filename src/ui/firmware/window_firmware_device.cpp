@@ -1,0 +1,87 @@
+#include "ui/firmware/window_firmware_device.h"
+
+#include "link/data_communication.h"
+#include "ui/diagnostics/wait_form.h"
+#include "ui/main/main_form.h"
+
+#include <QLineEdit>
+
+namespace r52 {
+
+TWindowFirmwareDevice::TWindowFirmwareDevice(TMainFormFrm& window, TPortLister lister)
+    : window_(window), lister_(std::move(lister)) {}
+
+// Only proves the port can be opened; every exchange opens it anew.
+bool TWindowFirmwareDevice::OpenPort() {
+    TSerialTransport& port = window_.Port();
+    if (!OpenPortWithDiscovery(port, lister_))
+        return false;
+    (void)port.Close();
+    return true;
+}
+
+void TWindowFirmwareDevice::ClosePort() {
+    (void)window_.Port().Close();
+}
+
+bool TWindowFirmwareDevice::Connect(bool showTooOld) {
+    return window_.Connect(showTooOld);
+}
+
+void TWindowFirmwareDevice::Disconnect() {
+    window_.Disconnect();
+}
+
+QString TWindowFirmwareDevice::StatusText(const char* panel) const {
+    const auto* edit = window_.findChild<QLineEdit*>(QString::fromLatin1(panel));
+    return edit ? edit->text() : QString();
+}
+
+QString TWindowFirmwareDevice::DeviceType() const {
+    return StatusText("StatusDevPanel");
+}
+
+QString TWindowFirmwareDevice::FirmwareVersion() const {
+    return StatusText("StatusVerPanel");
+}
+
+// The check reads the settings into the link's buffer; they are kept for
+// the write-back after the upload.
+int TWindowFirmwareDevice::CheckDeviceAccess() {
+    checkedSettings_.clear();
+    const int mode = accessCheck_ ? accessCheck_() : -1;
+    const QByteArray& buffer = window_.Link().SettingsBuffer();
+    if (buffer.size() == static_cast<qsizetype>(FrameMaxSize))
+        checkedSettings_ = buffer;
+    return mode;
+}
+
+QString TWindowFirmwareDevice::CurrentAccessCode() const {
+    return window_.CurrentAccessCode();
+}
+
+void TWindowFirmwareDevice::SetCurrentAccessCode(const QString& code) {
+    window_.SetCurrentAccessCode(code);
+}
+
+bool TWindowFirmwareDevice::StartFirmwareUpdate(const QString& code, TProgressGauge* gauge,
+                                                QString& errorKey) {
+    TDataCommunicationT& link = window_.Link();
+    // Without a connection nothing is sent, and the empty key that the link
+    // would leave must not read as the device's consent.
+    if (!link.IsConnected()) {
+        errorKey = KeyForState(TLinkState::csNoConnection);
+        return false;
+    }
+    link.SetErrorKey(QString());
+    ShowWaitWindow(window_);
+    const bool result = link.StartFirmwareUpdate(code.toLatin1(), gauge);
+    errorKey = link.ErrorKey();
+    return result;
+}
+
+bool TWindowFirmwareDevice::WriteSettingsBack(const QByteArray& record) {
+    return writer_ && writer_(record);
+}
+
+} // namespace r52

@@ -1,0 +1,244 @@
+// The firmware page in the real main window, against the simulated R52 on a
+// real serial port. Only the USB events and the upload disk are stand-ins.
+#include "../firmware/firmware_fakes.h"
+#include "file_helpers.h"
+#include "i18n/g_language.h"
+#include "link/data_communication.h"
+#include "settings/settings_image.h"
+#include "sim_process.h"
+#include "ui/diagnostics/wait_form.h"
+#include "ui/firmware/firmware_frame.h"
+#include "ui/firmware/window_firmware_device.h"
+#include "ui/main/connection_settings_frame.h"
+#include "ui/main/main_form.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace r52 {
+namespace {
+
+constexpr int kBoundMs = 30000;
+const QString AdminCode = QStringLiteral("4321");
+
+struct Shown {
+    TMessageKind kind;
+    QString text;
+};
+
+class FirmwarePageTest : public ::testing::Test {
+protected:
+    QTemporaryDir programDir;
+    QTemporaryDir settingsDir;
+    QTemporaryDir files;
+    QTemporaryDir disk;
+    test::SimProcess sim;
+    std::vector<Shown> messages;
+    std::unique_ptr<TMainFormFrm> form;
+    test::FakeNotifier* notifier = nullptr;
+    test::FakeVolumeFinder* finder = nullptr;
+
+    void SetUp() override {
+        ASSERT_TRUE(programDir.isValid() && settingsDir.isValid() && files.isValid() &&
+                    disk.isValid());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(R52_BIN_DIR "/GLanguage.lng"),
+                                programDir.filePath(QStringLiteral("GLanguage.lng"))));
+    }
+    void TearDown() override { form.reset(); }
+
+    void StartSimAndForm(const QStringList& simOptions = {}) {
+        ASSERT_TRUE(sim.Start(QStringList{"--admin-code", AdminCode} + simOptions))
+            << sim.Error().toStdString();
+        QSettings store(settingsDir.filePath(QStringLiteral("R52config.conf")),
+                        QSettings::IniFormat);
+        store.setValue(QStringLiteral("MainComport/Port"), sim.PortPath());
+        store.sync();
+        TMainFormOptions options;
+        options.programDir = programDir.path();
+        options.settingsDir = settingsDir.path();
+        options.responseTimeoutMs = 5000;
+        options.reconnectDelayMs = 20;
+        options.portLister = [] { return std::vector<TPortDescription>{}; };
+        options.messenger = [this](QWidget*, TMessageKind kind, const QString&,
+                                   const QString& text) {
+            messages.push_back({kind, text});
+            return true;
+        };
+        options.diskNotifierFactory = [this] {
+            auto n = std::make_unique<test::FakeNotifier>();
+            notifier = n.get();
+            return n;
+        };
+        options.volumeFinderFactory = [this] {
+            auto f = std::make_unique<test::FakeVolumeFinder>();
+            finder = f.get();
+            f->root = disk.path();
+            return f;
+        };
+        options.uploadTimings.diskLookupDelayMs = 10;
+        options.uploadTimings.returnDelayMs = 10;
+        form = std::make_unique<TMainFormFrm>(std::move(options));
+        form->show();
+        // The code is known and remembered: the access check asks nothing.
+        form->ConnectionSettings().SetRememberCode(true);
+        form->SetCurrentAccessCode(AdminCode);
+        form->FirmwareDevice().SetAccessCheck([this] {
+            if (!form->Link().ReadSettings(AdminCode.toLatin1(), true))
+                return -1;
+            TDeviceFrame record;
+            std::copy_n(form->Link().SettingsBuffer().cbegin(), FrameMaxSize, record.bytes.begin());
+            return CheckAccessCode(AdminCode.toLatin1(), record);
+        });
+    }
+
+    template <typename T> T* Child(const char* name) const {
+        T* child = form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+    TFirmwareFra* Page() const { return form->findChild<TFirmwareFra*>(); }
+
+    // The wait window of an exchange keeps the window locked until it closes.
+    static void WaitUnlocked() {
+        ASSERT_TRUE(QTest::qWaitFor([] { return TGWaitFrm::Current() == nullptr; }, kBoundMs));
+    }
+    void ConnectDevice() {
+        Child<QPushButton>("deviceBtn")->click();
+        ASSERT_TRUE(form->Connected());
+        WaitUnlocked();
+    }
+
+    void ShowFirmwarePage() {
+        auto* tree = Child<QTreeWidget>("MainTreeView");
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            if (tree->topLevelItem(i)->data(0, TGLanguage::KeyRole).toString() ==
+                QLatin1String("FirmwareTvi"))
+                tree->setCurrentItem(tree->topLevelItem(i));
+        ASSERT_EQ(form->CurrentPageKey(), QStringLiteral("FirmwareTvi"));
+    }
+
+    QString Write(const QString& name, const QByteArray& bytes) {
+        const QString path = files.filePath(name);
+        EXPECT_TRUE(test::WriteAll(path, bytes));
+        return path;
+    }
+
+    void Choose(const QString& path) {
+        Page()->SetFileChooser([path](QWidget*) { return path; });
+        Child<QPushButton>("BrowseFirmFileBtn")->click();
+    }
+
+    static QString T(const char* key) { return TGLanguage::Instance().Translate(key); }
+    int Gauge() const { return Child<QProgressBar>("FirmwareUpdateGauge")->value(); }
+};
+
+TEST_F(FirmwarePageTest, WithoutADeviceType_BrowseAsksToConnectFirst) {
+    ASSERT_NO_FATAL_FAILURE(StartSimAndForm());
+    ShowFirmwarePage();
+    bool asked = false;
+    Page()->SetFileChooser([&](QWidget*) {
+        asked = true;
+        return QString();
+    });
+    Child<QPushButton>("BrowseFirmFileBtn")->click();
+    EXPECT_FALSE(asked);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, TMessageKind::Error);
+    EXPECT_EQ(messages[0].text, T("connectAndPressDeviceInfo"));
+    EXPECT_FALSE(Child<QPushButton>("StartBtn")->isEnabled());
+}
+
+// What a new user meets: a wrong file is refused, a right one accepted; the
+// start shows the summary, sends the command, and the page waits for the
+// disk with the gauge at 3. Then the disk comes, takes the verified file,
+// goes, and the device returns.
+TEST_F(FirmwarePageTest, WrongFileRefused_RightFileUploadedThroughTheWholeFlow) {
+    ASSERT_NO_FATAL_FAILURE(StartSimAndForm());
+    ASSERT_NO_FATAL_FAILURE(ConnectDevice());
+    ShowFirmwarePage();
+
+    const QString wrong = Write(QStringLiteral("other.fw"), test::FirmwareBytes('R'));
+    Choose(wrong);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, TMessageKind::Plain);
+    EXPECT_EQ(messages[0].text, T("BadFirmwareFile"));
+    EXPECT_FALSE(Child<QPushButton>("StartBtn")->isEnabled());
+
+    const QByteArray content = test::FirmwareBytes('U', "R52P", QByteArray(5000, '\x42'));
+    const QString right = Write(QStringLiteral("r52_v2.fw"), content);
+    messages.clear();
+    Choose(right);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Child<QLineEdit>("FirmwareFileNameLab")->text(), right);
+    ASSERT_TRUE(Child<QPushButton>("StartBtn")->isEnabled());
+
+    QTest::keyClick(form.get(), Qt::Key_F9);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0].kind, TMessageKind::Question);
+    for (const QString& part :
+         {right, QStringLiteral("U"), QStringLiteral("R52C"), QStringLiteral("V150512"), T("No")})
+        EXPECT_TRUE(messages[0].text.contains(part)) << part.toStdString();
+    ASSERT_EQ(form->FirmwareUpload().State(), TUploadState::WaitingForDisk)
+        << (messages.size() > 1 ? messages[1].text.toStdString() : std::string());
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(Gauge(), 3);
+    ASSERT_NO_FATAL_FAILURE(WaitUnlocked());
+    EXPECT_FALSE(Child<QPushButton>("BrowseFirmFileBtn")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>("StartBtn")->isEnabled());
+    EXPECT_FALSE(Child<QCheckBox>("keepDataChk")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>("ReadBtn")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>("CancelBtn")->isEnabled());
+    EXPECT_FALSE(form->Connected());
+    // The device left its serial line for the upload disk.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(sim.PortPath()); }, kBoundMs));
+
+    finder->present = true;
+    notifier->Arrive();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form->FirmwareUpload().State() == TUploadState::WaitingForRemoval; },
+        kBoundMs));
+    EXPECT_TRUE(form->FirmwareDiskPending());
+    EXPECT_EQ(test::ReadAll(disk.filePath(QStringLiteral("r52_v2.fw"))), content);
+    EXPECT_EQ(Gauge(), 8);
+
+    messages.clear();
+    finder->present = false;
+    notifier->Remove();
+    EXPECT_EQ(Gauge(), 9);
+    notifier->Arrive();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form->FirmwareUpload().State() == TUploadState::Idle; }, kBoundMs));
+    EXPECT_EQ(Gauge(), 10);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0].text, T("firmwareComplete"));
+    EXPECT_TRUE(Child<QPushButton>("BrowseFirmFileBtn")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>("ReadBtn")->isEnabled());
+}
+
+TEST_F(FirmwarePageTest, Cancel_FreesThePageWhileWaitingForTheDisk) {
+    ASSERT_NO_FATAL_FAILURE(StartSimAndForm());
+    ASSERT_NO_FATAL_FAILURE(ConnectDevice());
+    ShowFirmwarePage();
+    Choose(Write(QStringLiteral("a.fw"), test::FirmwareBytes('U')));
+    Child<QPushButton>("StartBtn")->click();
+    ASSERT_EQ(form->FirmwareUpload().State(), TUploadState::WaitingForDisk);
+    ASSERT_NO_FATAL_FAILURE(WaitUnlocked());
+    Child<QPushButton>("CancelBtn")->click();
+    EXPECT_EQ(form->FirmwareUpload().State(), TUploadState::Idle);
+    EXPECT_EQ(Gauge(), 0);
+    EXPECT_TRUE(Child<QPushButton>("StartBtn")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>("CancelBtn")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>("deviceBtn")->isEnabled());
+}
+
+} // namespace
+} // namespace r52
