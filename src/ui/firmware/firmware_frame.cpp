@@ -48,6 +48,7 @@ TFirmwareFra::TFirmwareFra(QWidget* parent)
       stepLab_(Named(new QLabel(this), "NoLangFirmwareStepLab")) {
     setObjectName(QStringLiteral("FirmwareFra"));
     fileNameLab_->setReadOnly(true);
+    fileNameLab_->setPlaceholderText(T(QStringLiteral("FirmwareFileName")));
     fileNameLab_->setFocusPolicy(Qt::NoFocus);
     gauge_->setRange(0, upload_step::Done);
     gauge_->setValue(0);
