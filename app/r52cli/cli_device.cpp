@@ -69,18 +69,28 @@ std::optional<QByteArray> ObtainAccessCode() {
 
 void AddPortOptions(QCommandLineParser& parser) {
     parser.addOption({QStringLiteral("port"),
-                      QStringLiteral("Serial device of the R52, e.g. /dev/ttyACM0."),
+                      QStringLiteral("Serial device of the R52, e.g. /dev/ttyACM0 (info, read "
+                                     "and write take several, worked on side by side)."),
                       QStringLiteral("path")});
     parser.addOption({QStringLiteral("timeout-ms"),
                       QStringLiteral("Wait at most <ms> for each answer (default 15000)."),
                       QStringLiteral("ms")});
 }
 
-std::optional<PortOptions> ReadPortOptions(const QCommandLineParser& parser) {
+std::optional<PortOptions> ReadPortOptions(const QCommandLineParser& parser, bool several) {
     PortOptions o;
-    o.port = parser.value(QStringLiteral("port"));
-    if (o.port.isEmpty()) {
+    o.ports = parser.values(QStringLiteral("port"));
+    o.port = o.ports.value(0);
+    if (o.port.isEmpty() || o.ports.contains(QString())) {
         PrintErr(QStringLiteral("Give the device with --port <path>.\n") + parser.helpText());
+        return std::nullopt;
+    }
+    if (o.ports.size() > 1 && !several) {
+        PrintErr(QStringLiteral("This command works on one device: give --port once."));
+        return std::nullopt;
+    }
+    if (o.ports.removeDuplicates() > 0) {
+        PrintErr(QStringLiteral("Each --port may be given once."));
         return std::nullopt;
     }
     o.timeoutMs = 15000;
@@ -103,14 +113,15 @@ bool ExpectPositional(const QCommandLineParser& parser, qsizetype count) {
 }
 
 std::optional<PortOptions> ParseDeviceCommand(QCommandLineParser& parser, const QStringList& args,
-                                              const QString& name, qsizetype files, int& exitCode) {
+                                              const QString& name, qsizetype files, int& exitCode,
+                                              bool several) {
     AddPortOptions(parser);
     if (!ParseCommandLine(parser, args, name, exitCode))
         return std::nullopt;
     exitCode = ExitUsage;
     if (!ExpectPositional(parser, files))
         return std::nullopt;
-    return ReadPortOptions(parser);
+    return ReadPortOptions(parser, several);
 }
 
 std::optional<OpenConfigResult> OpenConfig(const QString& path) {
@@ -134,21 +145,28 @@ std::optional<OpenConfigResult> OpenConfig(const QString& path) {
     return file;
 }
 
+QStringList FieldLines(const std::vector<TNamedField>& fields) {
+    QStringList lines;
+    for (const TNamedField& field : fields) {
+        QString text = FieldText(field.value);
+        // A text of several lines starts on the next line, indented.
+        if (!text.contains(u'\n')) {
+            lines << field.name + QStringLiteral(": ") + text;
+            continue;
+        }
+        text = text.trimmed().replace(u'\n', QStringLiteral("\n    "));
+        lines << field.name + QStringLiteral(":\n    ") + text;
+    }
+    return lines;
+}
+
 void PrintFields(const std::vector<TNamedField>& fields, bool json) {
     if (json) {
         PrintOut(QString::fromUtf8(QJsonDocument(FieldsToJson(fields)).toJson()));
         return;
     }
-    for (const TNamedField& field : fields) {
-        QString text = FieldText(field.value);
-        // A text of several lines starts on the next line, indented.
-        if (!text.contains(u'\n')) {
-            PrintOut(field.name + QStringLiteral(": ") + text);
-            continue;
-        }
-        text = text.trimmed().replace(u'\n', QStringLiteral("\n    "));
-        PrintOut(field.name + QStringLiteral(":\n    ") + text);
-    }
+    for (const QString& line : FieldLines(fields))
+        PrintOut(line);
 }
 
 } // namespace r52::cli

@@ -27,13 +27,16 @@ void PrintKeyError(const QString& key, const QString& detail = {});
 [[nodiscard]] std::optional<QByteArray> ObtainAccessCode();
 
 struct PortOptions {
-    QString port;
+    QString port;      // the first (or only) port
+    QStringList ports; // every --port, in the order given
     int timeoutMs = 0;
 };
 
 // --port (required) and --timeout-ms.
 void AddPortOptions(QCommandLineParser& parser);
-[[nodiscard]] std::optional<PortOptions> ReadPortOptions(const QCommandLineParser& parser);
+// With `several`, --port may be given more than once (each port once).
+[[nodiscard]] std::optional<PortOptions> ReadPortOptions(const QCommandLineParser& parser,
+                                                         bool several = false);
 
 // Exactly `count` positional arguments, else usage text and false.
 [[nodiscard]] bool ExpectPositional(const QCommandLineParser& parser, qsizetype count);
@@ -43,11 +46,14 @@ void AddPortOptions(QCommandLineParser& parser);
 [[nodiscard]] std::optional<PortOptions> ParseDeviceCommand(QCommandLineParser& parser,
                                                             const QStringList& args,
                                                             const QString& name, qsizetype files,
-                                                            int& exitCode);
+                                                            int& exitCode, bool several = false);
 
 // Opens a configuration file with the checks of an Open; prints why not.
 // Only files holding a settings record pass.
 [[nodiscard]] std::optional<OpenConfigResult> OpenConfig(const QString& path);
+
+// Fields as "name: value" lines (a value of several lines continues indented).
+[[nodiscard]] QStringList FieldLines(const std::vector<TNamedField>& fields);
 
 // Fields as "name: value" lines (a value of several lines continues indented),
 // or as one JSON document.

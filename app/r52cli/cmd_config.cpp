@@ -1,6 +1,7 @@
-// show / diff: configuration files by named fields.
+// show / diff / set: configuration files by named fields.
 #include "cli_common.h"
 #include "cli_device.h"
+#include "settings/field_setter.h"
 #include "settings/field_table.h"
 
 namespace r52::cli {
@@ -41,6 +42,60 @@ int RunDiff(const QStringList& args) {
     if (differences.empty())
         PrintOut(QStringLiteral("The configurations are equal."));
     return differences.empty() ? ExitOk : ExitDevice;
+}
+
+int RunSet(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Configuration file."));
+    parser.addPositionalArgument(
+        QStringLiteral("NAME=VALUE"),
+        QStringLiteral("Fields as 'r52cli show' names and writes them, e.g. "
+                       "settings.network1.accountIdText=1A2C (\"settings.\" may be left out)."),
+        QStringLiteral("NAME=VALUE..."));
+    AddOutOption(parser, QStringLiteral("Save the changed configuration to <file> (.cfg)."));
+    int exitCode = ExitOk;
+    if (!ParseCommandLine(parser, args, QStringLiteral("set"), exitCode))
+        return exitCode;
+    QStringList words = parser.positionalArguments();
+    if (words.size() < 2) {
+        PrintErr(QStringLiteral("Give a configuration file and at least one NAME=VALUE.\n") +
+                 parser.helpText());
+        return ExitUsage;
+    }
+    const QString out = RequiredOut(parser, QStringLiteral("set"));
+    if (out.isEmpty())
+        return ExitUsage;
+    std::vector<TFieldAssignment> changes;
+    for (const QString& word : words.mid(1)) {
+        const auto change = ParseAssignment(word);
+        if (!change) {
+            PrintErr(QStringLiteral("'%1' is not NAME=VALUE.").arg(word));
+            return ExitUsage;
+        }
+        changes.push_back(*change);
+    }
+    const auto file = OpenConfig(words.first());
+    if (!file)
+        return ExitFile;
+    TConfigView view = MakeConfigView(*file);
+    const std::vector<TFieldRefusal> refusals = SetFields(view, changes);
+    for (const TFieldRefusal& refusal : refusals)
+        PrintErr(RefusalLine(refusal));
+    if (!refusals.empty()) {
+        PrintErr(QStringLiteral("Nothing was written."));
+        return ExitUsage;
+    }
+    const QString key = SaveConfigFile(
+        out, {file->infoFrame, file->profileText, view.settings.Record(), file->fileAccessCode});
+    if (!key.isEmpty()) {
+        PrintKeyError(key, out);
+        return ExitFile;
+    }
+    const auto changed = DiffFields(MakeConfigView(*file), view);
+    for (const TFieldDifference& d : changed)
+        PrintOut(QStringLiteral("%1: %2 -> %3").arg(d.name, d.a, d.b));
+    PrintOut(QStringLiteral("Saved %1 (%2 field(s) changed).").arg(out).arg(changed.size()));
+    return ExitOk;
 }
 
 } // namespace r52::cli

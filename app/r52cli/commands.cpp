@@ -12,6 +12,7 @@ int RunRead(const QStringList& args);
 int RunWrite(const QStringList& args);
 int RunShow(const QStringList& args);
 int RunDiff(const QStringList& args);
+int RunSet(const QStringList& args);
 int RunCodesRead(const QStringList& args);
 int RunCodesWrite(const QStringList& args);
 int RunCodesShow(const QStringList& args);
@@ -38,6 +39,7 @@ static const Command kCommands[] = {
     {{"write"}, "Write a configuration file to a device under the code's rights.", &RunWrite},
     {{"show"}, "Show every field of a configuration file.", &RunShow},
     {{"diff"}, "Name the fields in which two configuration files differ.", &RunDiff},
+    {{"set"}, "Change named fields of a configuration file, checked, into a new file.", &RunSet},
     {{"codes", "read"}, "Read the device's code table into a .uni file.", &RunCodesRead},
     {{"codes", "write"}, "Write a .uni file to the device's code table.", &RunCodesWrite},
     {{"codes", "show"}, "Show the entries of a .uni file.", &RunCodesShow},

@@ -189,15 +189,15 @@ bool TDeviceSession::WriteSettingsImage(const TDeviceFrame& image, const QByteAr
                        [this](const QByteArray& frame) { return SendWriteFrame(frame); });
 }
 
-bool TDeviceSession::WriteFileImage(const OpenConfigResult& file, const QByteArray& code,
-                                    const QDate& stamp, TFileWritePlan& plan) {
+bool TDeviceSession::PrepareFileWrite(const OpenConfigResult& file, const QByteArray& code,
+                                      const QDate& stamp, TFileWritePlan& plan,
+                                      TDeviceReadout& device) {
     if (!file.settingsIsType4)
         return Fail(Key(workflow_key::LoadSettings),
                     QStringLiteral("The file holds no settings record."));
     if (CheckFileAccessCode(file, code) < 0)
         return Fail(Key(workflow_key::BadAccessCode),
                     QStringLiteral("The code is neither code of the file."));
-    TDeviceReadout device;
     if (!ReadIdentity(device))
         return false;
     if (IsFirmwareTooOld(device.info.firmwareVersion))
@@ -207,13 +207,19 @@ bool TDeviceSession::WriteFileImage(const OpenConfigResult& file, const QByteArr
         return Fail(
             typeKey,
             QStringLiteral("File: %1, device: %2.").arg(file.info.model, device.info.model));
-    TDeviceFrame deviceImage;
-    if (!ReadSettingsRecord(code, deviceImage))
+    if (!ReadSettingsRecord(code, device.settingsRecord))
         return false;
-    plan = PlanFileWrite(file, deviceImage, code, stamp);
+    plan = PlanFileWrite(file, device.settingsRecord, code, stamp);
     if (!plan.errorKey.isEmpty())
         return Fail(plan.errorKey, plan.detail);
-    return WriteSettingsImage(plan.image, code);
+    return true;
+}
+
+bool TDeviceSession::WriteFileImage(const OpenConfigResult& file, const QByteArray& code,
+                                    const QDate& stamp, TFileWritePlan& plan) {
+    TDeviceReadout device;
+    return PrepareFileWrite(file, code, stamp, plan, device) &&
+           WriteSettingsImage(plan.image, code);
 }
 
 bool TDeviceSession::ReadCodeTable(const QByteArray& code, CodeTableContent& out) {

@@ -116,7 +116,13 @@ public:
     [[nodiscard]] bool ReadAll(const QByteArray& code, TDeviceReadout& out);
     // Two type-5 frames; succeeds only when the device acknowledged both.
     [[nodiscard]] bool WriteSettingsImage(const TDeviceFrame& image, const QByteArray& code);
-    // The whole write of a file image: device checks, merge, write.
+    // Everything before the write of a file image: the file and device checks,
+    // the device's information and settings (into `device`, as they are before
+    // the write) and the merge into `plan`. Sends no write frame.
+    [[nodiscard]] bool PrepareFileWrite(const OpenConfigResult& file, const QByteArray& code,
+                                        const QDate& stamp, TFileWritePlan& plan,
+                                        TDeviceReadout& device);
+    // The whole write of a file image: PrepareFileWrite, then the write.
     [[nodiscard]] bool WriteFileImage(const OpenConfigResult& file, const QByteArray& code,
                                       const QDate& stamp, TFileWritePlan& plan);
     [[nodiscard]] bool ReadCodeTable(const QByteArray& code, CodeTableContent& out);

@@ -2,6 +2,7 @@
 
 #include "settings/settings_layout.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace r52 {
@@ -171,6 +172,27 @@ int PingMinutesFromSeconds(int32_t seconds) {
 
 int32_t PingSecondsFromMinutes(int minutes) {
     return std::clamp(minutes, 0, PingMaxMinutes) * 60;
+}
+
+QString EventCodeMask(CodeKind kind, int digits, bool hexSwitch) {
+    switch (kind) {
+    case CodeKind::Byte:
+        return hexSwitch ? QStringLiteral("[0-9A-Fa-f]{1,2}")
+                         : QStringLiteral("25[0-5]|2[0-4][0-9]|1{0,1}\\d{0,2}");
+    case CodeKind::ContactId:
+        return QStringLiteral("[ERPerp][\\dA-Fa-f]{3}\\x20[\\dA-Fa-f]{2}\\x20[\\dA-Fa-f]{3}");
+    case CodeKind::HexDigits:
+        return QStringLiteral("[\\dA-Fa-f]{%1}").arg(digits);
+    }
+    return QStringLiteral("\\d{1,3}");
+}
+
+bool IsEventCodeText(const QString& text, CodeKind kind, int digits) {
+    if (text.isEmpty())
+        return false;
+    const QRegularExpression mask(
+        QRegularExpression::anchoredPattern(EventCodeMask(kind, digits, false)));
+    return mask.match(text.toUpper()).hasMatch();
 }
 
 uint16_t InputTimeoutToStored(int delay) {

@@ -43,6 +43,15 @@ inline constexpr uint8_t QualifierPrevious = 6; // "P"
 // (neither empty nor "-") shows as upper-case hex without leading zeros.
 [[nodiscard]] QString EventCodeDisplayText(const QString& stored, CodeKind kind, bool hexSwitch);
 
+// The pattern a code edit takes for a network (whole text, upper case forced
+// before it is matched): kind 1 a byte in decimal (0..255, may be empty) or,
+// with the codes-in-hex switch on, one or two hex digits; kind 2 "E130 01 015";
+// kind 3 exactly `digits` hex digits; any other kind up to three digits.
+[[nodiscard]] QString EventCodeMask(CodeKind kind, int digits, bool hexSwitch);
+// True when the whole `text` (upper-cased) fits the mask of the kind with the
+// switch off and is not empty: a code as it is stored and shown.
+[[nodiscard]] bool IsEventCodeText(const QString& text, CodeKind kind, int digits);
+
 struct HoursMinutes {
     int hours = 0;
     int minutes = 0;

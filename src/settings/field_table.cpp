@@ -53,13 +53,7 @@ private:
     QString prefix_;
 };
 
-struct RightFlag {
-    const char* name;
-    bool extra;
-    uint8_t mask;
-};
-
-constexpr std::array<RightFlag, 10> RightFlags = {{
+constexpr std::array<TRightFlag, 10> RightFlags = {{
     {"accountId", false, sl::RightAccountId},
     {"system", false, sl::RightSystem},
     {"protocol", false, sl::RightProtocol},
@@ -72,22 +66,16 @@ constexpr std::array<RightFlag, 10> RightFlags = {{
     {"identification", true, sl::ExtraRightIdentification},
 }};
 
-// The codes each network stores, by event key; a restore of -1 means none.
-struct NetworkCode {
-    const char* key;
-    int event;
-    int restore;
-};
-
-constexpr int CentralUnit = -2;
-constexpr std::array<NetworkCode, 8> NetworkCodes = {{
-    {"test", static_cast<int>(NetworkEvent::Test), -1},
+constexpr int CentralUnit = TNetworkCode::CentralUnit;
+constexpr std::array<TNetworkCode, 8> NetworkCodes = {{
+    {"test", static_cast<int>(NetworkEvent::Test), TNetworkCode::NoRestore},
     {"lowBatteryCode", static_cast<int>(NetworkEvent::LowBattery),
      static_cast<int>(NetworkEvent::LowBatteryRestore)},
-    {"SleepModeCode", static_cast<int>(NetworkEvent::SleepMode), -1},
-    {"ParametersChangedCode", static_cast<int>(NetworkEvent::ParametersChanged), -1},
-    {"specialCode", static_cast<int>(NetworkEvent::Special), -1},
-    {"errorCode", static_cast<int>(NetworkEvent::Error), -1},
+    {"SleepModeCode", static_cast<int>(NetworkEvent::SleepMode), TNetworkCode::NoRestore},
+    {"ParametersChangedCode", static_cast<int>(NetworkEvent::ParametersChanged),
+     TNetworkCode::NoRestore},
+    {"specialCode", static_cast<int>(NetworkEvent::Special), TNetworkCode::NoRestore},
+    {"errorCode", static_cast<int>(NetworkEvent::Error), TNetworkCode::NoRestore},
     {"mciErrorCode", static_cast<int>(NetworkEvent::MciError),
      static_cast<int>(NetworkEvent::MciErrorRestore)},
     {"centralUnitCode", CentralUnit, CentralUnit},
@@ -125,7 +113,7 @@ void AddGeneral(FieldList& f, const TConfigView& v) {
     f.Add("checksumValid", (data[0] | (data[1] << 8)) == s.ComputeChecksum(), Never);
     f.Add("adminCode", QString::fromLatin1(s.AdminCode()));
     f.Add("userCode", QString::fromLatin1(s.UserCode()));
-    for (const RightFlag& r : RightFlags)
+    for (const TRightFlag& r : RightFlags)
         f.Add(QStringLiteral("rights.") + r.name,
               ((r.extra ? s.ExtraRights() : s.UserRights()) & r.mask) != 0);
     // The event list of the tables names each on/off bit once.
@@ -182,19 +170,13 @@ void AddReporting(FieldList& f, const TConfigView& v, ReportingNetwork n) {
           n == ReportingNetwork::Net2 ? Never : Always);
 }
 
-EventCodeBytes CodeOf(const TSettingsImage& s, ReportingNetwork n, int which, bool restore) {
-    if (which == CentralUnit)
-        return s.CentralUnitCode(n, restore);
-    return s.EventCode(n, static_cast<NetworkEvent>(which));
-}
-
 void AddCodes(FieldList& f, const TSettingsImage& s, ReportingNetwork n, const CodeForm& form) {
-    for (const NetworkCode& c : NetworkCodes) {
+    for (const TNetworkCode& c : NetworkCodes) {
         const QString name = QStringLiteral("codes.") + c.key;
-        const EventCodeBytes event = CodeOf(s, n, c.event, false);
+        const EventCodeBytes event = NetworkCode(s, n, c.event, false);
         f.AddCode(name + ".event", form.Text(event), event);
-        if (c.restore != -1) {
-            const EventCodeBytes restore = CodeOf(s, n, c.restore, true);
+        if (c.restore != TNetworkCode::NoRestore) {
+            const EventCodeBytes restore = NetworkCode(s, n, c.restore, true);
             f.AddCode(name + ".restore", form.Text(restore), restore);
         }
     }
@@ -229,6 +211,28 @@ void Insert(QJsonObject& object, const QStringList& path, qsizetype at, const QJ
 }
 
 } // namespace
+
+std::span<const TNetworkCode> NetworkCodeList() {
+    return NetworkCodes;
+}
+
+EventCodeBytes NetworkCode(const TSettingsImage& s, ReportingNetwork n, int which, bool restore) {
+    if (which == CentralUnit)
+        return s.CentralUnitCode(n, restore);
+    return s.EventCode(n, static_cast<NetworkEvent>(which));
+}
+
+void SetNetworkCode(TSettingsImage& s, ReportingNetwork n, int which, bool restore,
+                    const EventCodeBytes& code) {
+    if (which == CentralUnit)
+        s.SetCentralUnitCode(n, restore, code);
+    else if (which >= 0)
+        s.SetEventCode(n, static_cast<NetworkEvent>(which), code);
+}
+
+std::span<const TRightFlag> RightFlagList() {
+    return RightFlags;
+}
 
 TConfigView MakeConfigView(const OpenConfigResult& file) {
     TConfigView view;

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <span>
 #include <vector>
 
 namespace r52 {
@@ -31,6 +32,31 @@ struct TConfigView {
 [[nodiscard]] TConfigView MakeConfigView(const OpenConfigResult& file);
 // The view of what was read from a device (settings may still be empty).
 [[nodiscard]] TConfigView MakeConfigView(const TDeviceReadout& device, const QByteArray& code);
+
+// A rights flag as `show` names it ("rights." + name): a bit of the user-rights
+// byte, or of the extra-rights byte when `extra` is set.
+struct TRightFlag {
+    const char* name;
+    bool extra;
+    uint8_t mask;
+};
+[[nodiscard]] std::span<const TRightFlag> RightFlagList();
+
+// A code each network stores, by event key: `event` and `restore` are a
+// NetworkEvent, CentralUnit for the central-unit codes, or (restore) NoRestore.
+struct TNetworkCode {
+    static constexpr int CentralUnit = -2;
+    static constexpr int NoRestore = -1;
+    const char* key;
+    int event;
+    int restore;
+};
+[[nodiscard]] std::span<const TNetworkCode> NetworkCodeList();
+// The code `which` (an `event` or `restore` of the list) of network `n`.
+[[nodiscard]] EventCodeBytes NetworkCode(const TSettingsImage& s, ReportingNetwork n, int which,
+                                         bool restore);
+void SetNetworkCode(TSettingsImage& s, ReportingNetwork n, int which, bool restore,
+                    const EventCodeBytes& code);
 
 enum class TFieldCompare {
     Always,   // compared by diff

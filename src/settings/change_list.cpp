@@ -1,0 +1,99 @@
+#include "settings/change_list.h"
+
+#include <QRegularExpression>
+#include <array>
+
+namespace r52 {
+
+namespace {
+
+// A number and the field that says it in the user's words.
+struct Companion {
+    const char* field;
+    const char* words;
+};
+
+constexpr std::array<Companion, 4> Companions = {{
+    {"accountId", "accountIdText"},
+    {"protocol", "protocolName"},
+    {"panelType", "panelName"},
+    {"mci.speedCode", "mci.speedBaud"},
+}};
+
+const TNamedField* FindField(const std::vector<TNamedField>& fields, const QString& name) {
+    for (const TNamedField& f : fields)
+        if (f.name == name)
+            return &f;
+    return nullptr;
+}
+
+QString WithWords(const QString& text, const std::vector<TNamedField>& fields,
+                  const QString& wordsName) {
+    const TNamedField* words = FindField(fields, wordsName);
+    if (words == nullptr)
+        return text;
+    const QString said = FieldText(words->value);
+    return said.isEmpty() || said == text ? text : QStringLiteral("%1 (%2)").arg(text, said);
+}
+
+// The hex of both raw images, reduced to the offsets that differ.
+void DescribeRawBytes(TSettingChange& change) {
+    const QByteArray a = QByteArray::fromHex(change.before.toLatin1());
+    const QByteArray b = QByteArray::fromHex(change.after.toLatin1());
+    QStringList before;
+    QStringList after;
+    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i) {
+        if (a[i] == b[i])
+            continue;
+        before << QStringLiteral("%1:%2").arg(i).arg(static_cast<uint>(static_cast<uint8_t>(a[i])),
+                                                     2, 16, QChar(u'0'));
+        after << QStringLiteral("%1:%2").arg(i).arg(static_cast<uint>(static_cast<uint8_t>(b[i])),
+                                                    2, 16, QChar(u'0'));
+    }
+    change.before = before.join(u' ');
+    change.after = after.join(u' ');
+}
+
+TSettingChange MakeChange(const TFieldDifference& d, const std::vector<TNamedField>& before,
+                          const std::vector<TNamedField>& after) {
+    static const QRegularExpression network(QStringLiteral("^settings\\.network([12])\\.(.*)$"));
+    TSettingChange c{d.name, 0, d.name.mid(QStringLiteral("settings.").size()), d.a, d.b};
+    const QRegularExpressionMatch m = network.match(d.name);
+    const QString prefix = m.hasMatch() ? d.name.left(d.name.size() - m.captured(2).size())
+                                        : QStringLiteral("settings.");
+    if (m.hasMatch()) {
+        c.network = m.captured(1).toInt();
+        c.field = m.captured(2);
+    }
+    for (const Companion& companion : Companions) {
+        if (c.field != QLatin1String(companion.field))
+            continue;
+        c.before = WithWords(c.before, before, prefix + companion.words);
+        c.after = WithWords(c.after, after, prefix + companion.words);
+    }
+    if (c.field == QLatin1String("raw"))
+        DescribeRawBytes(c);
+    return c;
+}
+
+} // namespace
+
+std::vector<TSettingChange> ListSettingChanges(const TConfigView& device,
+                                               const TDeviceFrame& written) {
+    TConfigView next = device;
+    next.settings = TSettingsImage(written);
+    next.settings.SetChecksum(); // as it is sent
+    const std::vector<TNamedField> before = ListFields(device);
+    const std::vector<TNamedField> after = ListFields(next);
+    std::vector<TSettingChange> changes;
+    for (const TFieldDifference& d : DiffFields(device, next))
+        if (d.name.startsWith(QLatin1String("settings.")))
+            changes.push_back(MakeChange(d, before, after));
+    return changes;
+}
+
+QString ChangeLine(const TSettingChange& change) {
+    return QStringLiteral("%1: %2 -> %3").arg(change.name, change.before, change.after);
+}
+
+} // namespace r52

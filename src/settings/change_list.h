@@ -1,0 +1,34 @@
+#pragma once
+
+// What a write changes in a device, in the names `r52cli show` uses: the
+// settings fields whose value differs between the device's image and the
+// image that will be sent (after the merge of the code's rights).
+
+#include "settings/field_table.h"
+
+#include <QString>
+#include <vector>
+
+namespace r52 {
+
+struct TSettingChange {
+    QString name;   // e.g. "settings.network1.accountId"
+    int network;    // 1 or 2; 0 for fields of the whole device
+    QString field;  // the name inside its network (or after "settings.")
+    QString before; // the device's value
+    QString after;  // the value written
+    friend bool operator==(const TSettingChange&, const TSettingChange&) = default;
+};
+
+// The changed settings fields, in table order. Both images are read with the
+// catalogue of `device`, the device the image is meant for. Values name what
+// the user knows beside the number (account ID in its radix, protocol and
+// panel names). Uninterpreted bytes that differ are named by offset when no
+// field explains the difference.
+[[nodiscard]] std::vector<TSettingChange> ListSettingChanges(const TConfigView& device,
+                                                             const TDeviceFrame& written);
+
+// "settings.network1.accountId: 6699 -> 6700".
+[[nodiscard]] QString ChangeLine(const TSettingChange& change);
+
+} // namespace r52

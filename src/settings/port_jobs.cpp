@@ -1,0 +1,39 @@
+#include "settings/port_jobs.h"
+
+#include "link/serial_port_transport.h"
+
+#include <QThread>
+#include <memory>
+#include <vector>
+
+namespace r52 {
+
+namespace {
+
+void RunOne(const QString& port, int timeoutMs, int index,
+            const std::function<void(int, TDeviceSession&)>& job) {
+    TSerialPortTransport transport(port);
+    TDeviceSession session(transport, timeoutMs);
+    job(index, session);
+}
+
+} // namespace
+
+void RunOnPorts(const QStringList& ports, int responseTimeoutMs,
+                const std::function<void(int, TDeviceSession&)>& job) {
+    if (ports.size() == 1) {
+        RunOne(ports.first(), responseTimeoutMs, 0, job);
+        return;
+    }
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int i = 0; i < ports.size(); ++i) {
+        const QString port = ports.at(i);
+        threads.emplace_back(QThread::create(
+            [port, responseTimeoutMs, i, &job] { RunOne(port, responseTimeoutMs, i, job); }));
+        threads.back()->start();
+    }
+    for (const auto& thread : threads)
+        thread->wait();
+}
+
+} // namespace r52
