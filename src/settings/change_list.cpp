@@ -42,7 +42,8 @@ void DescribeRawBytes(TSettingChange& change) {
     const QByteArray b = QByteArray::fromHex(change.after.toLatin1());
     QStringList before;
     QStringList after;
-    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i) {
+    // The checksum (offsets 0..1) follows from the rest.
+    for (qsizetype i = settings_layout::ChecksumFirst; i < std::min(a.size(), b.size()); ++i) {
         if (a[i] == b[i])
             continue;
         before << QStringLiteral("%1:%2").arg(i).arg(static_cast<uint>(static_cast<uint8_t>(a[i])),
@@ -80,13 +81,17 @@ TSettingChange MakeChange(const TFieldDifference& d, const std::vector<TNamedFie
 
 std::vector<TSettingChange> ListSettingChanges(const TConfigView& device,
                                                const TDeviceFrame& written) {
+    // Every write sends a checksum of its own, so neither side's stored one
+    // (a file keeps it in the other byte order) counts as a change.
+    TConfigView was = device;
+    was.settings.SetChecksum();
     TConfigView next = device;
     next.settings = TSettingsImage(written);
-    next.settings.SetChecksum(); // as it is sent
-    const std::vector<TNamedField> before = ListFields(device);
+    next.settings.SetChecksum();
+    const std::vector<TNamedField> before = ListFields(was);
     const std::vector<TNamedField> after = ListFields(next);
     std::vector<TSettingChange> changes;
-    for (const TFieldDifference& d : DiffFields(device, next))
+    for (const TFieldDifference& d : DiffFields(was, next))
         if (d.name.startsWith(QLatin1String("settings.")))
             changes.push_back(MakeChange(d, before, after));
     return changes;

@@ -497,8 +497,11 @@ public:
     void Network(Net n, const Touched& t) {
         const int protocol = s_.Protocol(n);
         const QString prefix = QStringLiteral("settings.network%1.").arg(NetworkIndex(n) + 1);
-        if (t.protocol && !Offered(protocol))
+        if (t.protocol && !Offered(protocol)) {
+            // Nothing else can be judged against a protocol the device lacks.
             Refuse(t.protocol, prefix + "protocol", QString::number(protocol), OfferedText(cat_));
+            return;
+        }
         const qint64 low = cat_.AccountIdLow(protocol);
         const qint64 high = cat_.AccountIdHigh(protocol);
         const qint64 id = s_.AccountId(n);
@@ -574,14 +577,16 @@ private:
                    QStringLiteral("%1 to %2 Hz (the device's range)").arg(low).arg(high));
     }
 
-    // A field the run set is named with its value; one that a protocol
-    // change made invalid is named as it stands, with a hint.
-    void Refuse(const Job* job, const QString& name, const QString& current, QString reason) {
-        reason.prepend(QStringLiteral("allowed: "));
-        if (job == nullptr || job->name != name)
-            reason += QStringLiteral(" after the protocol change; set it too");
-        const bool own = job != nullptr && job->name == name;
-        out_.push_back({name, own ? job->value : current, std::move(reason)});
+    // A field the run set is named as given; one that a protocol change made
+    // invalid is named as it stands, with a hint.
+    void Refuse(const Job* job, const QString& name, const QString& current,
+                const QString& allowed) {
+        if (job != nullptr)
+            out_.push_back({job->name, job->value, QStringLiteral("allowed: ") + allowed});
+        else
+            out_.push_back({name, current,
+                            QStringLiteral("allowed: %1 after the protocol change; set it too")
+                                .arg(allowed)});
     }
 
     const TSettingsImage& s_;

@@ -82,7 +82,19 @@ ConfigFileParts PartsOf(const OpenConfigResult& file, const TSettingsImage& sett
 
 class CliTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    // Backups of every write go to this test's folder, not the user's.
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        savedDataHome_ = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", Path("data").toLocal8Bit());
+    }
+    void TearDown() override {
+        if (savedDataHome_.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", savedDataHome_);
+    }
+    [[nodiscard]] QString BackupFolder() const { return Path("data/R52config/backups"); }
 
     // Starts a simulator whose codes are 1234 (admin) and 5678 (user).
     [[nodiscard]] QString StartSim(test::SimProcess& sim, QStringList options = {}) {
@@ -104,6 +116,7 @@ protected:
     }
 
     QTemporaryDir dir_;
+    QByteArray savedDataHome_;
 };
 
 TEST_F(CliTest, Read_WritesAFileThatShowDecodesToTheDevicesValues) {
@@ -465,6 +478,11 @@ TEST_F(CliTest, UsageErrors_ExitWithTwo) {
         {"codes", "show"},
         {"codes", "check"},
         {"defaults", "encode", "x.ini"},
+        {"codes", "read", "--port", "a", "--port", "b", "--out", "x.uni"},
+        {"read", "--port", "a", "--port", "b", "--out", "same.cfg"},
+        {"write", "--port", "a", "--port", "a", "x.cfg"},
+        {"set", "x.cfg", "--out", "y.cfg"},
+        {"set", "x.cfg", "--out", "y.cfg", "novalue"},
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(' ').toStdString());
@@ -492,6 +510,7 @@ TEST_F(CliTest, HelpOnEveryCommand_ExitsWithZero) {
                                     {"write"},
                                     {"show"},
                                     {"diff"},
+                                    {"set"},
                                     {"codes", "read"},
                                     {"codes", "write"},
                                     {"codes", "show"},
@@ -541,6 +560,181 @@ TEST_F(CliTest, FirmwareCheck_TellsVariantMarkAndModels) {
     }
     EXPECT_EQ(RunCli({"firmware", "check", Path("missing.fw")}).exitCode, 1);
     EXPECT_EQ(RunCli({"firmware", "check"}).exitCode, 2);
+}
+
+// The path r52cli names after "before the write: ".
+QString BackupPathOf(const CliRun& run) {
+    static const QRegularExpression line(QStringLiteral("before the write: (\\S+\\.cfg)"));
+    return line.match(run.out).captured(1);
+}
+
+// Settings data without checksum and date stamp: what a device holds apart
+// from the day it was last written.
+QByteArray Content(const TDeviceFrame& record) {
+    const TSettingsImage image(record);
+    const auto data = image.Data();
+    return QByteArray(reinterpret_cast<const char*>(data.data()) + sl::ChecksumFirst,
+                      static_cast<qsizetype>(sl::DateStamp - sl::ChecksumFirst));
+}
+
+// The change lines of a write's output, without the date stamp's (which
+// depends on the day the test runs).
+QStringList ChangeLinesOf(const QString& out) {
+    QStringList lines;
+    for (const QString& line : out.split(u'\n'))
+        if (line.startsWith(QLatin1String("settings.")) &&
+            !line.startsWith(QLatin1String("settings.dateStamp")))
+            lines << line;
+    return lines;
+}
+
+TEST_F(CliTest, Write_KeepsTheDeviceImageAsABackupThatUndoesTheWrite) {
+    test::SimProcess sim;
+    const QString port = StartSim(sim);
+    const OpenConfigResult a = ReadDevice(port, "a.cfg", "1234");
+    TSettingsImage b(a.settingsFrame);
+    b.SetAccountId(ReportingNetwork::Net1, b.AccountId(ReportingNetwork::Net1) + 1);
+    b.SetU8(100, static_cast<uint8_t>(b.U8(100) + 1));
+    ASSERT_TRUE(SaveConfigFile(Path("b.cfg"), PartsOf(a, b, "1234")).isEmpty());
+
+    const CliRun write = RunCli({"write", "--port", port, Path("b.cfg")}, "1234");
+    ASSERT_EQ(write.exitCode, 0) << Describe(write);
+    const QString backup = BackupPathOf(write);
+    ASSERT_TRUE(backup.startsWith(BackupFolder())) << Describe(write);
+    const OpenConfigResult kept = Open(backup);
+    ASSERT_TRUE(kept.errorKey.isEmpty()) << kept.errorKey.toStdString();
+    EXPECT_EQ(Content(kept.settingsFrame), Content(a.settingsFrame));
+    EXPECT_EQ(kept.info.serial, a.info.serial);
+    EXPECT_EQ(kept.profileText, a.profileText);
+    EXPECT_EQ(Content(ReadDevice(port, "written.cfg", "1234").settingsFrame), Content(b.Record()));
+
+    // A backup is an ordinary configuration file: writing it undoes the write.
+    const CliRun undo = RunCli({"write", "--port", port, backup}, "1234");
+    ASSERT_EQ(undo.exitCode, 0) << Describe(undo);
+    EXPECT_EQ(Content(ReadDevice(port, "undone.cfg", "1234").settingsFrame),
+              Content(a.settingsFrame));
+    EXPECT_EQ(QDir(BackupFolder()).entryList({"*.cfg"}, QDir::Files).size(), 2);
+}
+
+TEST_F(CliTest, BackupThatCannotBeWritten_StopsTheWriteBeforeAnythingIsSent) {
+    test::SimProcess probe;
+    const OpenConfigResult a = ReadDevice(StartSim(probe), "a.cfg", "1234");
+    test::SimProcess sim;
+    const QString state = Path("device.state");
+    const QString port = StartSim(sim, {"--state-file", state});
+    ASSERT_TRUE(WriteAll(Path("blocker"), "a file where the data folder should be"));
+    qputenv("XDG_DATA_HOME", Path("blocker").toLocal8Bit());
+    const CliRun write = RunCli({"write", "--port", port, Path("a.cfg")}, "1234");
+    EXPECT_EQ(write.exitCode, 3) << Describe(write);
+    EXPECT_TRUE(write.err.contains("[ErrorBackupSettings]")) << Describe(write);
+    EXPECT_TRUE(write.err.contains("blocker")) << Describe(write);
+    EXPECT_FALSE(write.out.contains("Writing succeeded.")) << Describe(write);
+    EXPECT_FALSE(QFile::exists(state)) << "a write frame reached the device";
+}
+
+TEST_F(CliTest, DryRun_SendsNoWriteFrameAndListsExactlyWhatTheRightsLetChange) {
+    test::SimProcess sim;
+    const QString state = Path("device.state");
+    const QString port = StartSim(sim, {"--state-file", state});
+    const OpenConfigResult a = ReadDevice(port, "a.cfg");
+    const TSettingsImage device(a.settingsFrame);
+    TSettingsImage b(a.settingsFrame);
+    b.SetAccountId(ReportingNetwork::Net1, 0x1A2C); // account ID right: open
+    b.SetRadioPower(ReportingNetwork::Net1,
+                    device.RadioPower(ReportingNetwork::Net1) == 2 ? 3 : 2); // power: closed
+    b.SetEventCode(ReportingNetwork::Net2, NetworkEvent::Test,
+                   EventCodeFromText("0A0B", CodeKind::HexDigits)); // reporting: open
+    ASSERT_TRUE(SaveConfigFile(Path("b.cfg"), PartsOf(a, b, "5678")).isEmpty());
+    const QStringList expected = {
+        QStringLiteral("settings.network1.accountId: %1 (%2) -> 6700 (1A2C)")
+            .arg(device.AccountId(ReportingNetwork::Net1))
+            .arg(QString::number(device.AccountId(ReportingNetwork::Net1), 16).toUpper()),
+        QStringLiteral("settings.network2.codes.test.event: %1 -> 0A0B")
+            .arg(EventCodeToText(device.EventCode(ReportingNetwork::Net2, NetworkEvent::Test),
+                                 CodeKind::HexDigits, 4)),
+    };
+
+    const CliRun dry = RunCli({"write", "--dry-run", "--port", port, Path("b.cfg")}, "5678");
+    ASSERT_EQ(dry.exitCode, 0) << Describe(dry);
+    EXPECT_TRUE(dry.out.startsWith("Dry run: nothing was sent.")) << Describe(dry);
+    EXPECT_EQ(ChangeLinesOf(dry.out), expected) << Describe(dry);
+    EXPECT_FALSE(QFile::exists(state)) << "a write frame reached the device";
+    EXPECT_FALSE(QDir(BackupFolder()).exists());
+
+    const CliRun write = RunCli({"write", "--port", port, Path("b.cfg")}, "5678");
+    ASSERT_EQ(write.exitCode, 0) << Describe(write);
+    EXPECT_EQ(ChangeLinesOf(write.out), expected) << Describe(write);
+    EXPECT_TRUE(QFile::exists(state));
+    const TSettingsImage after(ReadDevice(port, "after.cfg").settingsFrame);
+    EXPECT_EQ(after.AccountId(ReportingNetwork::Net1), 0x1A2C);
+    EXPECT_EQ(after.RadioPower(ReportingNetwork::Net1), device.RadioPower(ReportingNetwork::Net1));
+}
+
+TEST_F(CliTest, Set_ChangesCheckedFieldsOrRefusesAndWritesNothing) {
+    const TSettingsImage sample = test::SampleSettings();
+    ASSERT_TRUE(SaveConfigFile(Path("a.cfg"), test::SampleParts(sample)).isEmpty());
+    const CliRun set =
+        RunCli({"set", Path("a.cfg"), "--out", Path("b.cfg"),
+                "settings.network1.accountIdText=1a2c", "network2.codes.test.event=0a0b"});
+    ASSERT_EQ(set.exitCode, 0) << Describe(set);
+    const CliRun diff = RunCli({"diff", Path("a.cfg"), Path("b.cfg")});
+    EXPECT_EQ(diff.out.trimmed().split('\n'),
+              (QStringList{"settings.network1.accountId: 6699 -> 6700",
+                           "settings.network2.codes.test.event: 12AB -> 0A0B"}))
+        << Describe(diff);
+
+    const CliRun refused = RunCli({"set", Path("a.cfg"), "--out", Path("c.cfg"),
+                                   "network1.accountId=7", "network1.accountIdText=10000"});
+    EXPECT_EQ(refused.exitCode, 2) << Describe(refused);
+    EXPECT_TRUE(refused.err.contains("settings.network1.accountIdText=10000 refused; allowed: 0 "
+                                     "to 65535"))
+        << Describe(refused);
+    EXPECT_TRUE(refused.err.contains("Nothing was written.")) << Describe(refused);
+    EXPECT_FALSE(QFile::exists(Path("c.cfg")));
+}
+
+TEST_F(CliTest, ThreeSimulators_AreWrittenSideBySide) {
+    test::SimProcess sims[3];
+    QStringList ports;
+    for (int i = 0; i < 3; ++i)
+        ports << StartSim(sims[i], {"--serial", QString::number(1001 + i)});
+    const OpenConfigResult a = ReadDevice(ports[0], "a.cfg", "1234");
+    TSettingsImage b(a.settingsFrame);
+    b.SetAccountId(ReportingNetwork::Net1, 0x2222);
+    ASSERT_TRUE(SaveConfigFile(Path("b.cfg"), PartsOf(a, b, "1234")).isEmpty());
+
+    QStringList args = {"write", Path("b.cfg")};
+    for (const QString& port : ports)
+        args << "--port" << port;
+    const CliRun write = RunCli(args, "1234");
+    ASSERT_EQ(write.exitCode, 0) << Describe(write);
+    for (const QString& port : ports)
+        EXPECT_TRUE(write.out.contains(port + ": Writing succeeded.")) << Describe(write);
+    EXPECT_TRUE(write.out.contains("All 3 devices succeeded.")) << Describe(write);
+
+    QStringList read = {"read", "--out", Path("dev-{serial}.cfg")};
+    for (const QString& port : ports)
+        read << "--port" << port;
+    const CliRun back = RunCli(read, "1234");
+    ASSERT_EQ(back.exitCode, 0) << Describe(back);
+    for (int i = 0; i < 3; ++i) {
+        const OpenConfigResult file = Open(Path(QStringLiteral("dev-%1.cfg").arg(1001 + i)));
+        ASSERT_TRUE(file.errorKey.isEmpty()) << i;
+        EXPECT_EQ(TSettingsImage(file.settingsFrame).AccountId(ReportingNetwork::Net1), 0x2222);
+        EXPECT_EQ(QDir(BackupFolder())
+                      .entryList({QStringLiteral("%1_*.cfg").arg(1001 + i)}, QDir::Files)
+                      .size(),
+                  1);
+    }
+
+    // One port that fails does not stop the others; the status tells.
+    sims[1].Stop();
+    const CliRun partly = RunCli(args, "1234");
+    EXPECT_EQ(partly.exitCode, 1) << Describe(partly);
+    EXPECT_TRUE(partly.out.contains(ports[0] + ": Writing succeeded.")) << Describe(partly);
+    EXPECT_TRUE(partly.out.contains(ports[2] + ": Writing succeeded.")) << Describe(partly);
+    EXPECT_TRUE(partly.err.contains(ports[1] + ": ")) << Describe(partly);
+    EXPECT_TRUE(partly.err.contains("1 of 3 devices failed: " + ports[1])) << Describe(partly);
 }
 
 } // namespace
