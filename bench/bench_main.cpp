@@ -34,11 +34,15 @@ public:
 
 private:
     static std::string Stem(const std::string& name) { return name.substr(0, name.find('/')); }
-    // Manually timed runs carry "/manual_time" in their names; pairs match without it.
+    // Runs carry "/iterations:N" and "/manual_time" in their names when they
+    // fix those; pairs match without them.
     static std::string WithoutTimeKind(std::string name) {
         const std::string kind = "/manual_time";
         if (name.ends_with(kind))
             name.resize(name.size() - kind.size());
+        const auto fixed = name.find("/iterations:");
+        if (fixed != std::string::npos && name.find('/', fixed + 1) == std::string::npos)
+            name.resize(fixed);
         return name;
     }
     std::map<std::string, double> times_;

@@ -8,5 +8,10 @@ cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DR52_BENCH=ON -DR
 cmake --build build-bench -j "$(nproc)"
 for b in build-bench/bin/*_bench; do
     echo "== $(basename "$b")"
-    "$b" --benchmark_min_time=0.2
+    "$b" --benchmark_min_time=0.2 | tee "build-bench/$(basename "$b").txt"
 done
+# Several devices at once: four paced simulators written side by side should
+# take about the time of one (target: at most 1.3 times).
+awk '/^ratio MultiPortWrite\/4_devices/ {
+        printf "multi-port ratio %.2f for 4 devices (target <= 1.3): %s\n", $3, ($3 <= 1.3 ? "met" : "NOT met")
+     }' build-bench/multi_port_bench.txt
