@@ -11,6 +11,8 @@
 #include "protocol/packet_manager.h"
 #include "settings/config_data_module.h"
 #include "settings/device_info.h"
+#include "settings/frequency_filter.h"
+#include "settings/frequency_list_store.h"
 #include "settings/memory_tables.h"
 #include "ui/diagnostics/about_form.h"
 #include "ui/diagnostics/dev_console_form.h"
@@ -19,6 +21,8 @@
 #include "ui/main/connection_settings_frame.h"
 #include "ui/main/settings_dialog.h"
 #include "ui/reporting/cid_to_uni_form.h"
+#include "ui/reporting/frequency_list_frame.h"
+#include "ui/reporting/reporting_settings_frame.h"
 #include "ui/reporting/reporting_state.h"
 
 #include <QApplication>
@@ -38,6 +42,7 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -150,6 +155,8 @@ void TMainFormFrm::BuildButtonBar() {
 void TMainFormFrm::BuildPages() {
     mainTbs_ = Named(new QWidget(mainPageControl_), "MainTbs");
     auto* mainColumn = new QVBoxLayout(mainTbs_);
+    reportingSettingsFra_ = new TReportingSettingsFra(*this, mainTbs_);
+    mainColumn->addWidget(reportingSettingsFra_);
     connectionFra_ = new TConnectionSettingsFra(mainTbs_);
     connectionFra_->HideReadAfterConnect();
     connectionFra_->SetMessenger(messenger_);
@@ -159,6 +166,14 @@ void TMainFormFrm::BuildPages() {
     reportingTbs_->setWidgetResizable(true);
     reportingTbs_->setWidget(Named(new QWidget(reportingTbs_), "ReportingScrollPnl"));
     settings2Tbs_ = Named(new QWidget(mainPageControl_), "Settings2Tbs");
+    QString dataDir = options_.dataDir.isEmpty() ? options_.settingsDir : options_.dataDir;
+    if (dataDir.isEmpty())
+        dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    frequencyStore_ = std::make_unique<TFrequencyListStore>(TFrequencyListStore::FileIn(dataDir));
+    frequencyListFra_ = new TFrequencyListFra(tables_->FrequencyTable(), *frequencyStore_,
+                                              messenger_, settings2Tbs_);
+    auto* settingsRow = new QHBoxLayout(settings2Tbs_);
+    settingsRow->addWidget(frequencyListFra_);
     firmwareTbs_ = Named(new QWidget(mainPageControl_), "FirmwareTbs");
     firmwareFra_ = new TFirmwareFra(firmwareTbs_);
     (new QVBoxLayout(firmwareTbs_))->addWidget(firmwareFra_);
@@ -232,6 +247,8 @@ void TMainFormFrm::FormCreate() {
         [this](const TDeviceFrame& record) { ShowDeviceInformation(record); });
     settings_ = OpenProgramSettings(options_.settingsDir);
     TGLanguage::Instance().TranslateForm(this);
+    frequencyListFra_->Load();
+    reportingSettingsFra_->RebuildReportingVocabulary();
     SetDataLoaded(false);
     ShowPageForKey(QStringLiteral("MainTvi"));
     CreateLink();
@@ -308,9 +325,14 @@ void TMainFormFrm::OnTreeSelection() {
 
 void TMainFormFrm::ShowPageForKey(const QString& key) {
     QWidget* page = emptyTbs_;
-    if (key == QLatin1String("SettingsTvi"))
+    // While connected the RF codes follow the device's range, except on the
+    // page that edits the list itself.
+    if (connected_)
+        tables_->FrequencyFilter().SetFiltered(true);
+    if (key == QLatin1String("SettingsTvi")) {
+        tables_->FrequencyFilter().SetFiltered(false);
         page = settings2Tbs_;
-    else if (key == QLatin1String("FirmwareTvi"))
+    } else if (key == QLatin1String("FirmwareTvi"))
         page = firmwareTbs_;
     else if (key == QLatin1String("MainTvi"))
         page = mainTbs_;
@@ -365,6 +387,11 @@ void TMainFormFrm::SetConnected(bool connected) {
         else if (connectionFra_->ReadAfterConnect() && readBtn_->isEnabledTo(buttonsPnl_))
             OnReadClicked();
     }
+    TFrequencyFilter& filter = tables_->FrequencyFilter();
+    if (connected_)
+        (void)filter.SetFilterText(FrequencyFilterText(protocolCatalogue_->FrequencyLow(),
+                                                       protocolCatalogue_->FrequencyHigh()));
+    filter.SetFiltered(connected_);
     UpdateConnectionButtons();
 }
 
@@ -501,6 +528,7 @@ void TMainFormFrm::Retranslate() {
     }
     loginModeLab_->setText(
         T(adminMode_ ? QStringLiteral("adminMode") : QStringLiteral("userMode")));
+    reportingSettingsFra_->Retranslate();
     if (deviceBtn_->text().isEmpty())
         deviceBtn_->setText(T(QStringLiteral("device")));
 }

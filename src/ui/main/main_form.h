@@ -34,6 +34,9 @@ class TDiskNotification;
 class TFirmwareFra;
 class TVolumeFinder;
 class TWindowFirmwareDevice;
+class TFrequencyListFra;
+class TFrequencyListStore;
+class TReportingSettingsFra;
 class TMemoryTables;
 class TReportingState;
 class TSerialTransport;
@@ -43,6 +46,9 @@ struct TDeviceFrame;
 struct TMainFormOptions {
     QString programDir;  // GLanguage.lng and Settings/defaults.dfl; empty: the program's directory
     QString settingsDir; // per-user settings; empty: the native store
+    // Per-user data (the frequency list); empty: settingsDir when that is
+    // set, else the user's application data directory.
+    QString dataDir;
     int responseTimeoutMs = 15000;
     int reconnectDelayMs = 5000;
     TPortLister portLister = SystemPorts;
@@ -100,6 +106,12 @@ public:
     [[nodiscard]] bool FirmwareDiskPending() const {
         return firmwareUpload_->FirmwareDiskPending();
     }
+    // How the window asks and tells; pages show their messages through it.
+    [[nodiscard]] const TMessenger& Messenger() const { return messenger_; }
+    [[nodiscard]] TReportingSettingsFra& ReportingSettings() const {
+        return *reportingSettingsFra_;
+    }
+    [[nodiscard]] TFrequencyListFra& FrequencyList() const { return *frequencyListFra_; }
     // Granted(X): administrator mode, or user mode with the user-right check
     // box named X (on Settings2Tbs) checked.
     [[nodiscard]] bool Granted(const QString& rightChk) const;
@@ -211,6 +223,9 @@ private:
     QLabel* loginModeLab_ = nullptr;
     TConnectionSettingsFra* connectionFra_ = nullptr;
     TFirmwareFra* firmwareFra_ = nullptr;
+    TReportingSettingsFra* reportingSettingsFra_ = nullptr;
+    std::unique_ptr<TFrequencyListStore> frequencyStore_;
+    TFrequencyListFra* frequencyListFra_ = nullptr;
 };
 
 } // namespace r52
