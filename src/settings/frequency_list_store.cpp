@@ -18,7 +18,8 @@ constexpr int MaxFieldSize = 20; // the table's text fields
 constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
 
 QString Escape(const QString& text) {
-    QString out;
+    // A leading "#" would read as a comment line.
+    QString out = text.startsWith(u'#') ? QStringLiteral("\\") : QString();
     for (const QChar c : text) {
         switch (c.unicode()) {
         case u'\\':
@@ -61,6 +62,9 @@ bool Unescape(QStringView text, QString& out) {
             break;
         case u'r':
             out += u'\r';
+            break;
+        case u'#':
+            out += u'#';
             break;
         default:
             return false;

@@ -28,7 +28,7 @@ void FillFrequencyTable(QStandardItemModel& table, const QList<TFrequencyEntry>&
 [[nodiscard]] QList<TFrequencyEntry> FrequencyTableEntries(const QStandardItemModel& table);
 
 // The frequency list between runs: a UTF-8 text file, one channel a line as
-// code, tab, frequency (backslash escapes \t \n \r \\ in the code), lines
+// code, tab, frequency (backslash escapes \t \n \r \\ \# in the code), lines
 // starting with "#" are comments. It is replaced whole and atomically.
 //
 // A file that cannot be read or does not read well is reported and then left
