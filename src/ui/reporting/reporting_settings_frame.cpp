@@ -288,7 +288,6 @@ void TReportingSettingsFra::RebuildReportingVocabulary() {
             w.formatCmb->addItem(protocols[i].name, protocols[i].number);
         w.formatCmb->setCurrentIndex(-1);
         w.previous = -1;
-        SetModeLabel(n);
         PublishFormat(n);
     }
     const int inputs = compact ? MaxInputRows : catalogue.InputCount();
