@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,13 +61,15 @@ protected:
     }
 
     void TearDown() override {
-        if (form && !qEnvironmentVariableIsEmpty("R52_SHOT_DIR"))
+        if (form)
             Shot(::testing::UnitTest::GetInstance()->current_test_info()->name());
         form.reset();
     }
 
-    // With R52_SHOT_DIR set, the window as it looks at the end of a test.
+    // With R52_SHOT_DIR set, the window as it looks now (and at the end of a test).
     void Shot(const char* name) const {
+        if (qEnvironmentVariableIsEmpty("R52_SHOT_DIR"))
+            return;
         QTest::qWait(50);
         form->grab().save(QDir(qEnvironmentVariable("R52_SHOT_DIR"))
                               .filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
@@ -448,6 +451,8 @@ TEST_F(ReportingSettingsTest, FrequencyFilterFollowsConnectionAndSettingsPage) {
     select("SettingsTvi");
     EXPECT_FALSE(form->Tables().FrequencyFilter().Filtered()) << "the settings page shows all";
     EXPECT_EQ(Child<QTableView>("FrequencyListGrd")->model()->rowCount(), all);
+    EXPECT_EQ(Child<QTableView>("FrequencyListGrd")->verticalHeader()->count(), all);
+    Shot("SettingsPage");
     select("MainTvi");
     EXPECT_TRUE(form->Tables().FrequencyFilter().Filtered());
     EXPECT_EQ(rf->count(), 4);
@@ -573,6 +578,10 @@ TEST_F(FrequencyDialogTest, RemoveOnAnEmptyListSavesTheEmptyList) {
     EXPECT_EQ(form->Tables().FrequencyTable().rowCount(), 0);
     EXPECT_TRUE(QFile::exists(TFrequencyListStore::FileIn(settingsDir.path())));
     EXPECT_TRUE(Stored().isEmpty());
+    Answer();
+    frequency = QStringLiteral("433050000");
+    form->FrequencyList().Add();
+    EXPECT_EQ(form->FrequencyList().Grid()->verticalHeader()->count(), 1);
 }
 
 TEST_F(FrequencyDialogTest, DamagedStoreIsReportedAndNeverOverwritten) {

@@ -118,6 +118,22 @@ TEST(ZelHexEdit, LoweringTheMaximumBelowTheValueRaisesAndClamps) {
     EXPECT_EQ(w.edit.text(), "999");
 }
 
+TEST(ZelHexEdit, BoundsThatWouldCrossMoveTheOtherBoundAlong) {
+    Watched w;
+    w.edit.SetMinValue(1);
+    w.edit.SetMaxValue(9999);
+    w.edit.SetValue(25);
+    w.events.clear();
+    w.edit.SetMaxValue(0); // a protocol without a range: 0 to 0
+    EXPECT_EQ(w.edit.MinValue(), 0);
+    EXPECT_EQ(w.edit.Value(), 0);
+    EXPECT_EQ(w.events.size(), 1u);
+    w.edit.SetMinValue(50);
+    EXPECT_EQ(w.edit.MaxValue(), 50);
+    EXPECT_EQ(w.edit.Value(), 50);
+    EXPECT_EQ(w.events.size(), 2u);
+}
+
 TEST(ZelHexEdit, ProgramTextThatIsNoNumberOfTheRadixReadsAsZero) {
     struct Case {
         const char* mode;

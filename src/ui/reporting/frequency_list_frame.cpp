@@ -49,16 +49,13 @@ TFrequencyListFra::TFrequencyListFra(QStandardItemModel& table, TFrequencyListSt
     grid_->setObjectName(QStringLiteral("FrequencyListGrd"));
     auto* headers = new TTranslatedHeaders(this);
     headers->setSourceModel(&table_);
-    grid_->setModel(headers);
-    grid_->setColumnHidden(frequency_col::Id, true);
+    headers_ = headers;
+    AttachModel();
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
-    grid_->horizontalHeader()->setSectionResizeMode(frequency_col::RFcode, QHeaderView::Stretch);
-    grid_->horizontalHeader()->setSectionResizeMode(frequency_col::Frequency,
-                                                    QHeaderView::ResizeToContents);
     grid_->setAlternatingRowColors(true);
     connect(grid_, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { EditRow(index.row()); });
@@ -74,11 +71,27 @@ TFrequencyListFra::TFrequencyListFra(QStandardItemModel& table, TFrequencyListSt
     buttons->addWidget(addBtn_);
     buttons->addWidget(removeBtn_);
     buttons->addStretch();
+    // The settings page sets the user rights beside the list.
+    setMaximumWidth(380);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(caption_);
     column->addWidget(grid_, 1);
     column->addLayout(buttons);
+}
+
+void TFrequencyListFra::AttachModel() {
+    grid_->setModel(headers_);
+    grid_->setColumnHidden(frequency_col::Id, true);
+    grid_->horizontalHeader()->setSectionResizeMode(frequency_col::RFcode, QHeaderView::Stretch);
+    // A fixed width: sizing the column to its contents upsets the row header
+    // when the first row arrives.
+    const QFontMetrics metrics = grid_->horizontalHeader()->fontMetrics();
+    const QString caption = TGLanguage::Instance().Translate(QStringLiteral("Frequency"));
+    grid_->setColumnWidth(frequency_col::Frequency,
+                          qMax(metrics.horizontalAdvance(QStringLiteral("0000000000")),
+                               metrics.horizontalAdvance(caption)) +
+                              24);
 }
 
 void TFrequencyListFra::Load() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class QAbstractItemModel;
 class QLabel;
 class QPushButton;
 class QStandardItemModel;
@@ -37,6 +38,7 @@ public:
     void SetDialogRunner(TDialogRunner runner) { runDialog_ = std::move(runner); }
 
 private:
+    void AttachModel();
     bool RunDialog(QString& code, QString& frequency);
     void Save();
 
@@ -45,6 +47,7 @@ private:
     TMessenger messenger_;
     TDialogRunner runDialog_;
     QLabel* caption_;
+    QAbstractItemModel* headers_;
     QTableView* grid_;
     QPushButton* addBtn_;
     QPushButton* removeBtn_;

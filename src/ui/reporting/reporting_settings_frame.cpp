@@ -189,7 +189,8 @@ void TReportingSettingsFra::BuildColumn(int n) {
     });
     w.subgroupLab->setVisible(false);
     w.subgroupCmb->setVisible(false);
-    w.subgroupCmb->setMinimumWidth(48);
+    w.subgroupCmb->setMinimumWidth(52);
+    w.accountEdt->setMinimumWidth(64);
     w.modeLab->setMinimumWidth(w.modeLab->fontMetrics().horizontalAdvance(QStringLiteral("oct")) +
                                4);
 
@@ -204,8 +205,8 @@ void TReportingSettingsFra::BuildColumn(int n) {
     }
 
     auto* grid = new QGridLayout(c);
-    grid->setContentsMargins(8, 6, 8, 6);
-    grid->setHorizontalSpacing(6);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setHorizontalSpacing(5);
     grid->setVerticalSpacing(3);
     grid->setColumnStretch(1, 1);
     int row = 0;
@@ -216,7 +217,6 @@ void TReportingSettingsFra::BuildColumn(int n) {
     account->setSpacing(3);
     account->addWidget(w.accountEdt, 1);
     account->addWidget(w.modeLab);
-    account->addSpacing(8);
     account->addWidget(w.subgroupLab);
     account->addWidget(w.subgroupCmb);
     grid->addWidget(w.accountLab, row, 0);

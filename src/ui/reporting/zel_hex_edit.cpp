@@ -113,13 +113,17 @@ void TZelHexEdit::SetValue(int value) {
     Rewrite();
 }
 
+// The bounds never cross: with the minimum above the maximum every value
+// would be clamped back and forth without end.
 void TZelHexEdit::SetMinValue(int value) {
     minValue_ = value;
+    maxValue_ = qMax(maxValue_, value);
     SetValue(value_);
 }
 
 void TZelHexEdit::SetMaxValue(int value) {
     maxValue_ = value;
+    minValue_ = qMin(minValue_, value);
     SetValue(value_);
 }
 
