@@ -31,6 +31,13 @@ std::span<const Command> Commands();
 [[nodiscard]] bool ParseCommandLine(QCommandLineParser& parser, const QStringList& args,
                                     const QString& commandName, int& exitCode);
 
+// The parser's help with the usage line of the command being run
+// ("Usage: r52cli codes read [options]"), not the program's path.
+[[nodiscard]] QString HelpText(const QCommandLineParser& parser);
+
+// The commands of a group (e.g. "codes"), as the program's usage lists them.
+[[nodiscard]] QString GroupUsage(const QString& group);
+
 // Adds "-o, --out <file>"; `what` describes the file ("Save to <file> (.cfg).").
 void AddOutOption(QCommandLineParser& parser, const QString& what);
 // The --out value, or empty after telling the user it is needed.

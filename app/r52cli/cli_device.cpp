@@ -3,6 +3,7 @@
 #include "cli_common.h"
 #include "cli_prompt.h"
 #include "i18n/g_language.h"
+#include "link/port_discovery.h"
 #include "settings/settings_layout.h"
 
 #include <QFile>
@@ -69,20 +70,49 @@ std::optional<QByteArray> ObtainAccessCode() {
 
 void AddPortOptions(QCommandLineParser& parser) {
     parser.addOption({QStringLiteral("port"),
-                      QStringLiteral("Serial device of the R52, e.g. /dev/ttyACM0 (info, read "
-                                     "and write take several, worked on side by side)."),
+                      QStringLiteral("Serial device of the R52, e.g. /dev/ttyACM0 (default: the "
+                                     "one USB serial port of the device, when there is one)."),
                       QStringLiteral("path")});
     parser.addOption({QStringLiteral("timeout-ms"),
                       QStringLiteral("Wait at most <ms> for each answer (default 15000)."),
                       QStringLiteral("ms")});
 }
 
-std::optional<PortOptions> ReadPortOptions(const QCommandLineParser& parser, bool several) {
+// The port the user did not name: the one USB CDC port present.
+std::optional<QString> DiscoverPort() {
+    const TDevicePortSearch search = FindDevicePort(SystemPorts());
+    switch (search.outcome) {
+    case TDevicePortSearch::Found:
+        return search.port;
+    case TDevicePortSearch::None:
+        PrintErr(QStringLiteral("No R52 found: there is no USB serial port. Connect the device "
+                                "by USB, or give its port with --port <path>."));
+        return std::nullopt;
+    case TDevicePortSearch::Several:
+        break;
+    }
+    PrintErr(QStringLiteral("Several USB serial ports could be the R52: %1. Choose one with "
+                            "--port <path>.")
+                 .arg(search.candidates.join(QStringLiteral(", "))));
+    return std::nullopt;
+}
+
+std::optional<PortOptions> ReadPortOptions(const QCommandLineParser& parser, int& exitCode,
+                                           bool several) {
     PortOptions o;
+    exitCode = ExitUsage;
     o.ports = parser.values(QStringLiteral("port"));
+    if (o.ports.isEmpty()) {
+        const auto found = DiscoverPort();
+        if (!found) {
+            exitCode = ExitDevice;
+            return std::nullopt;
+        }
+        o.ports = QStringList{*found};
+    }
     o.port = o.ports.value(0);
-    if (o.port.isEmpty() || o.ports.contains(QString())) {
-        PrintErr(QStringLiteral("Give the device with --port <path>.\n") + parser.helpText());
+    if (o.ports.contains(QString())) {
+        PrintErr(QStringLiteral("--port needs the path of the device.\n") + HelpText(parser));
         return std::nullopt;
     }
     if (o.ports.size() > 1 && !several) {
@@ -108,7 +138,7 @@ std::optional<PortOptions> ReadPortOptions(const QCommandLineParser& parser, boo
 bool ExpectPositional(const QCommandLineParser& parser, qsizetype count) {
     if (parser.positionalArguments().size() == count)
         return true;
-    PrintErr(QStringLiteral("Expected %1 file argument(s).\n").arg(count) + parser.helpText());
+    PrintErr(QStringLiteral("Expected %1 file argument(s).\n").arg(count) + HelpText(parser));
     return false;
 }
 
@@ -121,7 +151,7 @@ std::optional<PortOptions> ParseDeviceCommand(QCommandLineParser& parser, const 
     exitCode = ExitUsage;
     if (!ExpectPositional(parser, files))
         return std::nullopt;
-    return ReadPortOptions(parser, several);
+    return ReadPortOptions(parser, exitCode, several);
 }
 
 std::optional<OpenConfigResult> OpenConfig(const QString& path) {

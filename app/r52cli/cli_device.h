@@ -32,11 +32,12 @@ struct PortOptions {
     int timeoutMs = 0;
 };
 
-// --port (required) and --timeout-ms.
+// --port and --timeout-ms. Without --port the device is the one USB CDC port
+// present; none or several end the command (`exitCode` 1) with a message.
 void AddPortOptions(QCommandLineParser& parser);
 // With `several`, --port may be given more than once (each port once).
 [[nodiscard]] std::optional<PortOptions> ReadPortOptions(const QCommandLineParser& parser,
-                                                         bool several = false);
+                                                         int& exitCode, bool several = false);
 
 // Exactly `count` positional arguments, else usage text and false.
 [[nodiscard]] bool ExpectPositional(const QCommandLineParser& parser, qsizetype count);

@@ -1,6 +1,8 @@
 #include "cli_prompt.h"
 
+#include <csignal>
 #include <cstdio>
+#include <iterator>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,6 +23,52 @@ std::optional<QByteArray> ReadLine() {
     return text;
 }
 
+// The terminal as it was before the prompt hid the echo; a signal that ends
+// the program meanwhile (Ctrl+C, Ctrl+\\, a kill) puts it back first, or the
+// user's shell would go on without echo.
+termios g_saved{};
+constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
+extern "C" void RestoreAndEnd(int sig) {
+    (void)tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
+    (void)::write(STDERR_FILENO, "\n", 1);
+    std::signal(sig, SIG_DFL);
+    (void)std::raise(sig);
+}
+
+// Echo off for the life of the object, also when a signal ends the program.
+class HiddenEcho {
+public:
+    HiddenEcho() {
+        if (tcgetattr(STDIN_FILENO, &g_saved) != 0)
+            return;
+        for (int s : kEndingSignals)
+            previous_[Index(s)] = std::signal(s, RestoreAndEnd);
+        termios hidden = g_saved;
+        hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden) == 0;
+    }
+    ~HiddenEcho() {
+        if (active_)
+            (void)tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
+        for (int s : kEndingSignals)
+            if (previous_[Index(s)] != SIG_ERR)
+                std::signal(s, previous_[Index(s)]);
+    }
+    HiddenEcho(const HiddenEcho&) = delete;
+    HiddenEcho& operator=(const HiddenEcho&) = delete;
+
+private:
+    static std::size_t Index(int sig) {
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+            if (kEndingSignals[i] == sig)
+                return i;
+        return 0;
+    }
+    bool active_ = false;
+    void (*previous_[std::size(kEndingSignals)])(int) = {SIG_ERR, SIG_ERR, SIG_ERR, SIG_ERR};
+};
+
 } // namespace
 
 std::optional<QByteArray> PromptAccessCode() {
@@ -28,16 +76,11 @@ std::optional<QByteArray> PromptAccessCode() {
         return ReadLine();
     std::fputs("Access code: ", stderr);
     std::fflush(stderr);
-    termios saved{};
-    const bool canHide = tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (canHide) {
-        termios hidden = saved;
-        hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        (void)tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
+    std::optional<QByteArray> code;
+    {
+        const HiddenEcho hidden;
+        code = ReadLine();
     }
-    auto code = ReadLine();
-    if (canHide)
-        (void)tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
     std::fputc('\n', stderr);
     return code;
 }

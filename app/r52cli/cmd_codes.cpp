@@ -97,8 +97,10 @@ int RunCodesWrite(const QStringList& args) {
     const auto table = ReadCodeTableFile(parser.positionalArguments().first());
     if (!table)
         return ExitFile;
-    const auto port = ReadPortOptions(parser);
-    const auto code = port ? ObtainAccessCode() : std::nullopt;
+    const auto port = ReadPortOptions(parser, exitCode);
+    if (!port)
+        return exitCode;
+    const auto code = ObtainAccessCode();
     if (!code)
         return ExitUsage;
     TSerialPortTransport transport(port->port);

@@ -51,7 +51,7 @@ bool ParseInOut(QCommandLineParser& parser, const QStringList& args, const QStri
     if (!ParseCommandLine(parser, args, name, exitCode))
         return false;
     if (parser.positionalArguments().size() != 1) {
-        PrintErr(QStringLiteral("Give exactly one input file.\n") + parser.helpText());
+        PrintErr(QStringLiteral("Give exactly one input file.\n") + HelpText(parser));
         exitCode = ExitUsage;
         return false;
     }

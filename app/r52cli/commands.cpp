@@ -48,7 +48,8 @@ static const Command kCommands[] = {
      &RunCodesCheck},
     {{"defaults", "decode"}, "Print the catalogue text of a defaults file.", &RunDefaultsDecode},
     {{"defaults", "encode"}, "Encipher catalogue text into a defaults file.", &RunDefaultsEncode},
-    {{"firmware", "check"}, "Check a firmware file: product mark, variant, models.",
+    {{"firmware", "check"},
+     "Check a firmware file: product mark, variant, models.",
      &RunFirmwareCheck},
 };
 

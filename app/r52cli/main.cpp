@@ -27,6 +27,14 @@ const Command* FindCommand(const QStringList& args) {
     return best;
 }
 
+// "codes", "lang", "defaults": the first word of commands of several words.
+bool IsGroup(const QString& word) {
+    for (const Command& c : Commands())
+        if (c.words.size() > 1 && c.words.first() == word)
+            return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -39,6 +47,18 @@ int main(int argc, char** argv) {
         return args.isEmpty() ? ExitUsage : ExitOk;
     }
     const Command* command = FindCommand(args);
+    if (!command && IsGroup(args.first())) {
+        const bool help = args.size() > 1 && (args[1] == "--help" || args[1] == "-h");
+        if (help) {
+            PrintOut(GroupUsage(args.first()));
+            return ExitOk;
+        }
+        PrintErr((args.size() > 1
+                      ? QStringLiteral("Unknown command '%1 %2'.\n\n").arg(args.first(), args[1])
+                      : QString()) +
+                 GroupUsage(args.first()));
+        return ExitUsage;
+    }
     if (!command) {
         PrintErr(QStringLiteral("Unknown command '%1'.\n\n").arg(args.first()) + Usage());
         return ExitUsage;

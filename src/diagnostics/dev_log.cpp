@@ -14,8 +14,16 @@ TDevLog& TDevLog::Instance() {
 // lines to the console in the other order than the store keeps them.
 void TDevLog::Append(const QString& text) {
     QMutexLocker guard(&lock_);
-    if (!enabled_)
-        return;
+    if (enabled_)
+        Store(text);
+}
+
+void TDevLog::Notice(const QString& text) {
+    QMutexLocker guard(&lock_);
+    Store(text);
+}
+
+void TDevLog::Store(const QString& text) {
     const QString line = TimeStamp(QDateTime::currentDateTime()) + text;
     lines_.push_back(line);
     if (static_cast<qsizetype>(lines_.size()) > MaxLines)

@@ -22,6 +22,9 @@ public:
     static TDevLog& Instance();
 
     void Append(const QString& text);
+    // A line meant for the user (a fault in the program's own files, say):
+    // kept whether or not logging is on.
+    void Notice(const QString& text);
     void SetEnabled(bool on);
     [[nodiscard]] bool Enabled() const;
     [[nodiscard]] QStringList Lines() const;
@@ -40,6 +43,7 @@ signals:
 
 private:
     TDevLog() = default;
+    void Store(const QString& text); // with the lock held
 
     mutable QRecursiveMutex lock_;
     bool enabled_ = false;

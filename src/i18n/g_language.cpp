@@ -1,5 +1,6 @@
 #include "i18n/g_language.h"
 
+#include "diagnostics/dev_log.h"
 #include "i18n/language_file.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 
 namespace r52 {
 
@@ -80,6 +82,18 @@ void TGLanguage::Report(const QString& message) const {
         qWarning().noquote() << message;
 }
 
+// Texts are still shown, only shorter: no message box, but the user (or
+// whoever ships the file) finds it in the developer console and on stderr.
+void TGLanguage::ReportCut(const QString& path, int count) {
+    const QString text =
+        QStringLiteral("%1: %2 text(s) longer than 255 bytes were cut to 255 bytes; they show "
+                       "shortened.")
+            .arg(QDir::toNativeSeparators(path))
+            .arg(count);
+    TDevLog::Instance().Notice(text);
+    std::fputs((text + u'\n').toLocal8Bit().constData(), stderr);
+}
+
 LanguageLoadResult TGLanguage::LoadLanguageFile(const QString& fileName) {
     lastFileName_ = fileName;
     const QString dir = !programDir_.isEmpty() || !QCoreApplication::instance()
@@ -107,9 +121,7 @@ LanguageLoadResult TGLanguage::LoadLanguageFile(const QString& fileName) {
     if (result.status != LanguageLoadStatus::Loaded)
         Report(result.message);
     else if (result.cutStrings > 0)
-        qWarning().noquote() << QStringLiteral("%1: %2 texts longer than 255 bytes were cut")
-                                    .arg(path)
-                                    .arg(result.cutStrings);
+        ReportCut(path, result.cutStrings);
     return result;
 }
 

@@ -88,6 +88,7 @@ public:
 
 private:
     void Report(const QString& message) const;
+    static void ReportCut(const QString& path, int count);
     void Install(const LanguageFile& file);
     void TranslateChildren(QObject* parent);
     void TranslateComponent(QObject* component);

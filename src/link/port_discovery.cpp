@@ -72,6 +72,21 @@ bool FindNextCdcPort(QString& candidate, const std::vector<TPortDescription>& po
     return false;
 }
 
+TDevicePortSearch FindDevicePort(const std::vector<TPortDescription>& ports) {
+    TDevicePortSearch search;
+    for (const TPortDescription& p : ports)
+        if (p.isCdc)
+            search.candidates << (p.name.startsWith(u'/') ? p.name
+                                                          : QStringLiteral("/dev/") + p.name);
+    if (search.candidates.size() == 1) {
+        search.outcome = TDevicePortSearch::Found;
+        search.port = search.candidates.takeFirst();
+    } else if (search.candidates.size() > 1) {
+        search.outcome = TDevicePortSearch::Several;
+    }
+    return search;
+}
+
 bool OpenPortWithDiscovery(TSerialTransport& port, const TPortLister& lister) {
     if (port.Open())
         return true;

@@ -3,6 +3,7 @@
 #include "link/serial_transport.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -28,6 +29,15 @@ using TPortLister = std::function<std::vector<TPortDescription>()>;
 // the candidate unchanged) when there is no such port. Names compare without
 // a leading "/dev/".
 [[nodiscard]] bool FindNextCdcPort(QString& candidate, const std::vector<TPortDescription>& ports);
+
+// The device's port when the user named none: it is found only when exactly
+// one USB CDC port is present.
+struct TDevicePortSearch {
+    enum Outcome { Found, None, Several } outcome = None;
+    QString port;           // when Found: its path, e.g. "/dev/ttyACM0"
+    QStringList candidates; // when Several: their paths, in system order
+};
+[[nodiscard]] TDevicePortSearch FindDevicePort(const std::vector<TPortDescription>& ports);
 
 // Opens the port; when that fails, tries the discovered CDC ports in turn.
 // A port found this way keeps its name in the transport. When none opens the

@@ -39,6 +39,17 @@ QSerialPort::FlowControl FlowOf(uint8_t ordinal) {
 
 } // namespace
 
+TSerialLineSettings SerialLineSettingsOf(const TPortSettings& s) {
+    TSerialLineSettings line;
+    const int32_t baud = BaudRateOfOrdinal(s.baud);
+    line.baudRate = baud > 0 ? baud : 9600;
+    line.dataBits = DataBitsOf(s.dataBits);
+    line.stopBits = StopBitsOf(s.stopBits);
+    line.parity = ParityOf(s.parity);
+    line.flowControl = FlowOf(s.flowControl);
+    return line;
+}
+
 TSerialPortTransport::TSerialPortTransport(QObject* parent) : TSerialTransport(parent) {
     connect(&port_, &QSerialPort::readyRead, this, &TSerialPortTransport::OnReadyRead);
     connect(&port_, &QSerialPort::errorOccurred, this, &TSerialPortTransport::OnError);
@@ -92,14 +103,13 @@ bool TSerialPortTransport::Write(const QByteArray& bytes) {
 }
 
 void TSerialPortTransport::ApplySettings() {
-    const TPortSettings& s = Settings();
-    port_.setPortName(s.portName);
-    const int32_t baud = BaudRateOfOrdinal(s.baud);
-    port_.setBaudRate(baud > 0 ? baud : 9600);
-    port_.setDataBits(DataBitsOf(s.dataBits));
-    port_.setStopBits(StopBitsOf(s.stopBits));
-    port_.setParity(ParityOf(s.parity));
-    port_.setFlowControl(FlowOf(s.flowControl));
+    port_.setPortName(Settings().portName);
+    const TSerialLineSettings line = SerialLineSettingsOf(Settings());
+    port_.setBaudRate(line.baudRate);
+    port_.setDataBits(line.dataBits);
+    port_.setStopBits(line.stopBits);
+    port_.setParity(line.parity);
+    port_.setFlowControl(line.flowControl);
 }
 
 void TSerialPortTransport::OnReadyRead() {
@@ -112,8 +122,7 @@ void TSerialPortTransport::OnReadyRead() {
 // read error is what a line that hung up gives (a read of nothing, again and
 // again). Either way nothing more will come, so whoever waits is told at once.
 void TSerialPortTransport::OnError(QSerialPort::SerialPortError error) {
-    if ((error != QSerialPort::ResourceError && error != QSerialPort::ReadError) ||
-        !port_.isOpen())
+    if ((error != QSerialPort::ResourceError && error != QSerialPort::ReadError) || !port_.isOpen())
         return;
     error_ = port_.errorString();
     port_.close();

@@ -6,6 +6,19 @@
 
 namespace r52 {
 
+// The line settings QSerialPort is given for stored settings (ordinals).
+// Unknown ordinals, "custom" baud and "custom" flow control give the
+// device's own: 9600 baud, 8 data bits, 1 stop bit, no parity, no flow control.
+struct TSerialLineSettings {
+    qint32 baudRate = 9600;
+    QSerialPort::DataBits dataBits = QSerialPort::Data8;
+    QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    QSerialPort::FlowControl flowControl = QSerialPort::NoFlowControl;
+    friend bool operator==(const TSerialLineSettings&, const TSerialLineSettings&) = default;
+};
+[[nodiscard]] TSerialLineSettings SerialLineSettingsOf(const TPortSettings& s);
+
 // The transport over a real serial port (a USB CDC device or a pseudo-terminal).
 class TSerialPortTransport : public TSerialTransport {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "settings/config_data_module.h"
 
+#include <QSet>
 #include <QStringView>
 #include <limits>
 
@@ -289,7 +290,8 @@ QList<TProtocolEntry> TConfigDataModule::ProtocolList() const {
     const QString* list = DeviceValue(QStringLiteral("prt"));
     if (list == nullptr)
         return protocols;
-    const QStringList offered = ListItems(*list);
+    const QStringList items = ListItems(*list);
+    const QSet<QString> offered(items.cbegin(), items.cend()); // one look-up per section
     for (const Section& s : sections_) {
         if (!s.name.startsWith(u"prt", Qt::CaseInsensitive))
             continue;

@@ -1,6 +1,7 @@
 // r52cli as users run it: the real program against the real simulator.
 #include "config_sample.h"
 #include "file_helpers.h"
+#include "link/port_discovery.h"
 #include "settings/code_table_block.h"
 #include "settings/config_file.h"
 #include "settings/settings_image.h"
@@ -13,7 +14,15 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace r52 {
 namespace {
@@ -467,7 +476,9 @@ TEST_F(CliTest, UsageErrors_ExitWithTwo) {
     const QStringList cases[] = {
         {},
         {"no-such-command"},
-        {"info"},
+        {"codes"},
+        {"codes", "no-such-command"},
+        {"info", "--port", ""},
         {"info", "--port", "p", "--bogus"},
         {"info", "--port", "p", "--timeout-ms", "soon"},
         {"read", "--port", "p"},
@@ -522,7 +533,9 @@ TEST_F(CliTest, HelpOnEveryCommand_ExitsWithZero) {
         SCOPED_TRACE(words.join(' ').toStdString());
         const CliRun run = RunCli(QStringList(words) << "--help");
         EXPECT_EQ(run.exitCode, 0) << Describe(run);
-        EXPECT_FALSE(run.out.isEmpty());
+        EXPECT_TRUE(
+            run.out.startsWith(QStringLiteral("Usage: r52cli %1 [options]").arg(words.join(' '))))
+            << Describe(run);
     }
 }
 
@@ -735,6 +748,85 @@ TEST_F(CliTest, ThreeSimulators_AreWrittenSideBySide) {
     EXPECT_TRUE(partly.out.contains(ports[2] + ": Writing succeeded.")) << Describe(partly);
     EXPECT_TRUE(partly.err.contains(ports[1] + ": ")) << Describe(partly);
     EXPECT_TRUE(partly.err.contains("1 of 3 devices failed: " + ports[1])) << Describe(partly);
+}
+
+TEST_F(CliTest, HelpOnACommandGroup_ListsItsCommands) {
+    const struct {
+        const char* group;
+        QStringList commands;
+    } cases[] = {{"codes", {"codes read", "codes write", "codes show"}},
+                 {"defaults", {"defaults decode", "defaults encode"}},
+                 {"lang", {"lang build", "lang dump"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.group);
+        const CliRun run = RunCli({c.group, "--help"});
+        EXPECT_EQ(run.exitCode, 0) << Describe(run);
+        for (const QString& command : c.commands)
+            EXPECT_TRUE(run.out.contains(command)) << command.toStdString() << Describe(run);
+        EXPECT_FALSE(run.out.contains("info")) << "only the group's own commands";
+    }
+}
+
+// Without --port the device is the one USB serial port there is. This
+// machine's ports decide which answer is right.
+TEST_F(CliTest, WithoutPort_TheDeviceIsLookedFor) {
+    const TDevicePortSearch search = FindDevicePort(SystemPorts());
+    const CliRun run = RunCli({"info", "--timeout-ms", "500"});
+    EXPECT_EQ(run.exitCode, 1) << Describe(run);
+    switch (search.outcome) {
+    case TDevicePortSearch::None:
+        EXPECT_TRUE(run.err.contains("No R52 found")) << Describe(run);
+        EXPECT_TRUE(run.err.contains("--port")) << Describe(run);
+        break;
+    case TDevicePortSearch::Several:
+        for (const QString& candidate : search.candidates)
+            EXPECT_TRUE(run.err.contains(candidate)) << Describe(run);
+        break;
+    case TDevicePortSearch::Found:
+        break; // whatever is plugged in answers or not
+    }
+}
+
+// Ctrl+C while the access code is typed (echo off) leaves the terminal as it
+// was, echo on.
+TEST_F(CliTest, InterruptAtTheAccessCodePrompt_RestoresTheEcho) {
+    int master = -1;
+    const QByteArray program = QByteArrayLiteral(R52_CLI_PATH);
+    const QByteArray out = Path("a.cfg").toLocal8Bit();
+    const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::unsetenv("R52_ACCESS_CODE");
+        ::execl(program.constData(), program.constData(), "read", "--port", "/dev/null-port",
+                "--out", out.constData(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    QByteArray shown;
+    const auto echoOff = [&] {
+        char buffer[256];
+        pollfd p{master, POLLIN, 0};
+        while (::poll(&p, 1, 0) > 0) {
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            shown.append(buffer, static_cast<qsizetype>(n));
+        }
+        termios t{};
+        return shown.contains("Access code:") && ::tcgetattr(slave, &t) == 0 &&
+               (t.c_lflag & ECHO) == 0;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(echoOff, kRunTimeoutMs)) << shown.toStdString();
+    ASSERT_EQ(::write(master, "\x03", 1), 1); // Ctrl+C
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    termios after{};
+    ASSERT_EQ(::tcgetattr(slave, &after), 0);
+    EXPECT_NE(after.c_lflag & ECHO, 0u) << "echo is back on";
+    ::close(slave);
+    ::close(master);
 }
 
 } // namespace

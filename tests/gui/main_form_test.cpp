@@ -5,18 +5,26 @@
 #include "link/port_settings.h"
 #include "protocol/packet_manager.h"
 #include "settings/config_data_module.h"
+#include "settings/defaults_file.h"
 #include "sim_process.h"
 #include "ui/diagnostics/wait_form.h"
+#include "ui/main/language_selection_frame.h"
 #include "ui/main/main_form.h"
 #include "ui/main/settings_dialog.h"
+#include "ui/main/window_placement.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -24,6 +32,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWheelEvent>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -183,6 +193,131 @@ TEST_F(MainFormTest, EveryTextOfTheWindowAndItsSettingsDialogIsInTheLanguageFile
     EXPECT_EQ(UntranslatedTexts(dialog), QStringList());
     EXPECT_FALSE(dialog.windowTitle().startsWith(u'?'));
     dialog.Finish(false);
+}
+
+// The language switched in the settings dialog, as a user does it, in user
+// mode on the reporting page.
+TEST_F(MainFormTest, LanguageSwitchKeepsThePageAndShowsTheNewTextsInUserMode) {
+    CreateForm();
+    TGLanguage& lang = TGLanguage::Instance();
+    const QString before = lang.CurrentLanguage();
+    SelectTreeKey("ReportingTvi");
+    form->SetAdminMode(false);
+    {
+        TsettingsFrm dialog(form.get());
+        dialog.Prepare(form->Port(), {}, {}, lang, [this](TGLanguage&) { form->Retranslate(); });
+        dialog.LanguageFrame()->SelectLanguage("Deutsch");
+        dialog.Finish(true);
+    }
+    ASSERT_EQ(lang.CurrentLanguage(), "Deutsch");
+    auto* tree = Child<QTreeWidget>("MainTreeView");
+    EXPECT_EQ(form->CurrentPageKey(), "ReportingTvi");
+    EXPECT_EQ(form->CurrentPage()->objectName(), "ReportingTbs");
+    ASSERT_NE(tree->currentItem(), nullptr);
+    EXPECT_EQ(tree->currentItem()->data(0, TGLanguage::KeyRole), "ReportingTvi");
+    EXPECT_EQ(tree->currentItem()->text(0), lang.Translate("ReportingTvi"));
+    EXPECT_EQ(Child<QPushButton>("ReadBtn")->text(), "Lesen");
+    EXPECT_EQ(Text("loginModeLab"), lang.Translate("userMode"));
+    EXPECT_EQ(UntranslatedTexts(*form), QStringList());
+    EXPECT_EQ(form->windowTitle(), lang.Translate("MainForm"));
+    lang.SwitchLanguage(before);
+}
+
+// One step of the wheel is one line of the reporting page, wherever the
+// pointer is on it; on other pages the wheel leaves that page alone.
+TEST_F(MainFormTest, WheelScrollsTheReportingPageOneLineOnlyWhileItIsShown) {
+    CreateForm();
+    auto* page = Child<QScrollArea>("ReportingTbs");
+    auto* content = Child<QWidget>("ReportingScrollPnl");
+    auto* combo = new QComboBox(content);
+    combo->addItems({"a", "b", "c"});
+    combo->setGeometry(10, 10, 100, 24);
+    content->setMinimumHeight(3000);
+    auto* bar = page->verticalScrollBar();
+    auto wheel = [&](QWidget* target, int delta) {
+        const QPointF at(5, 5);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    };
+    SelectTreeKey("ReportingTvi");
+    QApplication::processEvents();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(0);
+    wheel(combo, -120);
+    EXPECT_EQ(bar->value(), bar->singleStep()) << "down one line";
+    EXPECT_EQ(combo->currentIndex(), 0) << "the combo under the pointer keeps its value";
+    wheel(content, -120);
+    EXPECT_EQ(bar->value(), 2 * bar->singleStep());
+    wheel(content, 120);
+    EXPECT_EQ(bar->value(), bar->singleStep()) << "up one line";
+    SelectTreeKey("MainTvi");
+    wheel(Child<QWidget>("MainTbs"), -120);
+    wheel(Child<QTreeWidget>("MainTreeView")->viewport(), -120);
+    EXPECT_EQ(bar->value(), bar->singleStep());
+}
+
+TEST(WindowPlacement, CentredInTheAreaOrTopLeftWhenTooBig) {
+    const struct {
+        QRect area;
+        QSize frame;
+        QPoint topLeft;
+    } cases[] = {
+        {{0, 0, 1280, 1024}, {847, 620}, {216, 202}},
+        {{1920, 30, 1280, 994}, {847, 620}, {2136, 217}}, // a second screen, a panel on top
+        {{0, 0, 800, 600}, {847, 620}, {0, 0}},
+        {{0, 0, 1000, 600}, {847, 620}, {76, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CentredTopLeft(c.area, c.frame), c.topLeft);
+}
+
+TEST_F(MainFormTest, OpensCentredOnItsScreen) {
+    CreateForm();
+    QApplication::processEvents();
+    EXPECT_EQ(form->frameGeometry().topLeft(),
+              CentredTopLeft(form->screen()->availableGeometry(), form->frameGeometry().size()));
+}
+
+// The engine outlives the window: a later load failure must not reach the
+// window's (destroyed) messenger.
+TEST_F(MainFormTest, LanguageMessagesNoLongerReachAClosedWindow) {
+    CreateForm();
+    form.reset();
+    const std::size_t shown = messages.size();
+    TGLanguage::Instance().SetProgramDirectory(settingsDir.path());
+    (void)TGLanguage::Instance().LoadLanguageFile(QStringLiteral("NoSuchFile.lng"));
+    TGLanguage::Instance().SetProgramDirectory(programDir.path());
+    EXPECT_EQ(messages.size(), shown);
+}
+
+// The defaults file's key is a program setting; the built-in key serves
+// without it.
+TEST_F(MainFormTest, DefaultsFileIsReadWithTheKeyOfTheProgramSettings) {
+    QDir(programDir.path()).mkdir("Settings");
+    const QString dfl = programDir.filePath("Settings/defaults.dfl");
+    const auto write = [&](const QByteArray& key) {
+        const auto bytes = EncipherDefaults("[eventCodes_X]\r\nevent[test]=42\r\n", key);
+        ASSERT_TRUE(bytes.ok());
+        QFile f(dfl);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.bytes);
+    };
+    const auto code = [&] {
+        return form->DefaultsCatalogue().DefaultEventCode(EventCodesPrefix, "X", "test");
+    };
+    write(DefaultsKeyText);
+    CreateForm();
+    EXPECT_EQ(code(), "42");
+    form.reset();
+    write("Zx81Qm2p");
+    {
+        QSettings store(settingsDir.filePath(QStringLiteral("R52config.conf")),
+                        QSettings::IniFormat);
+        store.setValue(QStringLiteral("DefaultsKey"), QStringLiteral("Zx81Qm2p"));
+    }
+    CreateForm();
+    EXPECT_EQ(code(), "42");
 }
 
 TEST_F(MainFormTest, TreeNodesShowTheirPages) {

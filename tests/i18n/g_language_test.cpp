@@ -1,9 +1,13 @@
+#include "diagnostics/dev_log.h"
 #include "i18n/g_language.h"
 #include "i18n/language_file.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace r52;
 
@@ -151,6 +155,67 @@ TEST_F(LanguageFixture, SwitchToANameTheFileLacksFallsBackToTheFirst) {
     EXPECT_TRUE(language_->SwitchLanguage("Klingon"));
     EXPECT_EQ(language_->CurrentLanguage(), "English");
     EXPECT_EQ(language_->Translate("Read"), "Read");
+}
+
+// Everything written to stderr while it lives.
+class StderrCapture {
+public:
+    StderrCapture() {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        EXPECT_TRUE(file_.open());
+        ::dup2(file_.handle(), STDERR_FILENO);
+    }
+    ~StderrCapture() { Restore(); }
+    QString Text() {
+        Restore();
+        file_.seek(0);
+        return QString::fromLocal8Bit(file_.readAll());
+    }
+
+private:
+    void Restore() {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
+
+QByteArray Int32(qint32 n) {
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+    return b;
+}
+
+QByteArray String(const QByteArray& s) {
+    return Int32(static_cast<qint32>(s.size())) + s;
+}
+
+// A text too long for the format still shows, cut; the user learns of it
+// where a user looks (console and stderr), not in a debug stream only.
+TEST_F(LanguageFixture, TextCutAt255BytesIsReportedOnStderrAndInTheConsole) {
+    const QByteArray bytes =
+        Int32(1) + String("English") + Int32(1) + String("Long") + String(QByteArray(300, 'a'));
+    WriteBytes(bytes);
+    TDevLog::Instance().SetEnabled(false);
+    TDevLog::Instance().Clear();
+    StderrCapture err;
+    const LanguageLoadResult result = language_->LoadLanguageFile();
+    const QString said = err.Text();
+    EXPECT_EQ(result.status, LanguageLoadStatus::Loaded);
+    EXPECT_EQ(language_->Translate("Long"), QString(255, u'a'));
+    EXPECT_TRUE(said.contains("longer than 255 bytes were cut")) << said.toStdString();
+    EXPECT_TRUE(said.contains(DefaultLanguageFileName)) << said.toStdString();
+    const QStringList console = TDevLog::Instance().Lines();
+    ASSERT_EQ(console.size(), 1) << "kept although logging is off";
+    EXPECT_TRUE(console[0].contains("longer than 255 bytes were cut"));
+    EXPECT_TRUE(messages_.isEmpty()) << "no message box: the texts still show";
 }
 
 TEST(FormatText, PlaceholdersTakeArgumentsInOrder) {

@@ -121,6 +121,62 @@ const std::vector<TPortDescription> SamplePorts = {{"ttyS0", false, 0, 0, false}
                                                    Cdc("ttyACM8", 0x9999, 2),
                                                    Cdc("ttyACM5", 0x1234, 1)};
 
+// Every stored ordinal reaches QSerialPort as the setting it names (a
+// pseudo-terminal ignores line settings, so only this catches a swapped table).
+TEST(SerialLineSettingsTest, EveryOrdinalReachesTheSerialPortAsItsSetting) {
+    using P = QSerialPort;
+    const auto with = [](auto member, uint8_t ordinal) {
+        TPortSettings s;
+        s.*member = ordinal;
+        return SerialLineSettingsOf(s);
+    };
+    const P::DataBits data[] = {P::Data5, P::Data6, P::Data7, P::Data8, P::Data8};
+    for (uint8_t i = 0; i < std::size(data); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(with(&TPortSettings::dataBits, i).dataBits, data[i]);
+    }
+    const P::StopBits stop[] = {P::OneStop, P::OneAndHalfStop, P::TwoStop, P::OneStop};
+    for (uint8_t i = 0; i < std::size(stop); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(with(&TPortSettings::stopBits, i).stopBits, stop[i]);
+    }
+    const P::Parity parity[] = {P::NoParity,   P::OddParity,   P::EvenParity,
+                                P::MarkParity, P::SpaceParity, P::NoParity};
+    for (uint8_t i = 0; i < std::size(parity); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(with(&TPortSettings::parity, i).parity, parity[i]);
+    }
+    const P::FlowControl flow[] = {P::HardwareControl, P::SoftwareControl, P::NoFlowControl,
+                                   P::NoFlowControl, P::NoFlowControl};
+    for (uint8_t i = 0; i < std::size(flow); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(with(&TPortSettings::flowControl, i).flowControl, flow[i]);
+    }
+    const qint32 baud[] = {9600,  110,   300,   600,   1200,   2400,   4800,   9600, 14400,
+                           19200, 38400, 56000, 57600, 115200, 128000, 256000, 9600};
+    for (uint8_t i = 0; i < std::size(baud); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(with(&TPortSettings::baud, i).baudRate, baud[i]);
+    }
+    EXPECT_EQ(SerialLineSettingsOf(TPortSettings{}), TSerialLineSettings{})
+        << "the defaults are the device's 9600 8N1 without flow control";
+}
+
+TEST(FindDevicePortTest, OnlyASingleCdcPortIsTaken) {
+    const TPortDescription acm0{"ttyACM0", true, 0x1234, 0x0001, true};
+    const TPortDescription acm1{"ttyACM1", true, 0x1234, 0x0002, true};
+    const TPortDescription serial{"ttyS0", false, 0, 0, false};
+    const TDevicePortSearch one = FindDevicePort({serial, acm0});
+    EXPECT_EQ(one.outcome, TDevicePortSearch::Found);
+    EXPECT_EQ(one.port, "/dev/ttyACM0");
+    EXPECT_EQ(FindDevicePort({serial}).outcome, TDevicePortSearch::None);
+    EXPECT_EQ(FindDevicePort({}).outcome, TDevicePortSearch::None);
+    const TDevicePortSearch two = FindDevicePort({acm0, serial, acm1});
+    EXPECT_EQ(two.outcome, TDevicePortSearch::Several);
+    EXPECT_TRUE(two.port.isEmpty());
+    EXPECT_EQ(two.candidates, (QStringList{"/dev/ttyACM0", "/dev/ttyACM1"}));
+}
+
 TEST(FindNextCdcPortTest, NextPortRule) {
     const struct {
         const char* candidate;

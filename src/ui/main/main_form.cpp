@@ -20,6 +20,7 @@
 #include "ui/firmware/window_firmware_device.h"
 #include "ui/main/connection_settings_frame.h"
 #include "ui/main/settings_dialog.h"
+#include "ui/main/window_placement.h"
 #include "ui/reporting/cid_to_uni_form.h"
 #include "ui/reporting/frequency_list_frame.h"
 #include "ui/reporting/reporting_settings_frame.h"
@@ -31,6 +32,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -38,13 +40,17 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
 
 namespace r52 {
 
@@ -80,6 +86,7 @@ TMainFormFrm::TMainFormFrm(TMainFormOptions options, QWidget* parent)
         options_.programDir = QCoreApplication::applicationDirPath();
     TGLanguage& lang = TGLanguage::Instance();
     lang.SetProgramDirectory(options_.programDir);
+    // Reset in the destructor: the engine outlives the window.
     lang.SetMessageHandler(
         [this](const QString& text) { messenger_(this, TMessageKind::Plain, QString(), text); });
     lang.LoadLanguageFile();
@@ -92,6 +99,7 @@ TMainFormFrm::~TMainFormFrm() {
     qApp->removeEventFilter(this);
     delete TGWaitFrm::Current(); // it calls back into this window while it goes
     TGLanguage::Instance().ForgetForm(this);
+    TGLanguage::Instance().SetMessageHandler(nullptr);
     QMutexLocker lock(&LinkLock());
     link_.reset();
 }
@@ -235,17 +243,22 @@ void TMainFormFrm::BuildMenu() {
 // ---------------------------------------------------------------- start-up
 
 void TMainFormFrm::FormCreate() {
+    settings_ = OpenProgramSettings(options_.settingsDir);
     protocolCatalogue_ = std::make_unique<TConfigDataModule>();
     defaultsCatalogue_ = std::make_unique<TConfigDataModule>();
     const QString defaults =
         QDir(options_.programDir).filePath(QStringLiteral("Settings/defaults.dfl"));
+    // The key is a program setting (as r52cli's --key), the built-in one by default.
+    const QByteArray key =
+        settings_->value(QStringLiteral("DefaultsKey"), QString::fromLatin1(DefaultsKeyText))
+            .toString()
+            .toLatin1();
     if (QFile::exists(defaults))
-        (void)defaultsCatalogue_->LoadFile(defaults); // an unreadable file leaves it empty
+        (void)defaultsCatalogue_->LoadFile(defaults, key); // an unreadable file leaves it empty
     CreateFirmwareUpload();
     packetManager_ = std::make_unique<R52PacketManager>();
     packetManager_->Get(1)->AddListener(
         [this](const TDeviceFrame& record) { ShowDeviceInformation(record); });
-    settings_ = OpenProgramSettings(options_.settingsDir);
     TGLanguage::Instance().TranslateForm(this);
     frequencyListFra_->Load();
     reportingSettingsFra_->RebuildReportingVocabulary();
@@ -589,7 +602,41 @@ QPushButton* TMainFormFrm::ButtonForKey(int key) const {
     }
 }
 
+// The wheel anywhere on the reporting page scrolls that page one line per
+// step (and only that: a combo box under the pointer keeps its value). On
+// other pages the wheel is left alone.
+bool TMainFormFrm::ScrollReportingPage(QObject* watched, QWheelEvent* wheel) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || currentPage_ != reportingTbs_ || !reportingTbs_->isAncestorOf(widget))
+        return false;
+    const int delta = wheel->angleDelta().y();
+    if (delta == 0)
+        return false; // sideways: not ours
+    reportingTbs_->verticalScrollBar()->triggerAction(
+        delta < 0 ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+    return true;
+}
+
+void TMainFormFrm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (centred_)
+        return;
+    centred_ = true;
+    CentreOnScreen();
+}
+
+// Centred on the screen it opens on; a screen smaller than the window keeps
+// the window's top left corner (and its menu) on the screen.
+void TMainFormFrm::CentreOnScreen() {
+    const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shownOn)
+        return;
+    move(CentredTopLeft(shownOn->availableGeometry(), frameGeometry().size()));
+}
+
 bool TMainFormFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel)
+        return ScrollReportingPage(watched, static_cast<QWheelEvent*>(event));
     if (event->type() != QEvent::KeyPress || waitLocks_ > 0)
         return false;
     // A key event visits the focus widget first, then its parents: act on the

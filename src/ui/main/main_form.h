@@ -23,6 +23,7 @@ class QSettings;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QWheelEvent;
 
 namespace r52 {
 
@@ -148,6 +149,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -172,6 +174,8 @@ private:
     void OpenCIDtoUNI();
     void ShowError(const QString& key);
     [[nodiscard]] QPushButton* ButtonForKey(int key) const;
+    bool ScrollReportingPage(QObject* watched, QWheelEvent* wheel);
+    void CentreOnScreen();
     [[nodiscard]] QString T(const QString& key) const;
 
     TMainFormOptions options_;
@@ -185,6 +189,7 @@ private:
     bool serialChanged_ = false;
     int waitLocks_ = 0; // nested LockForWait calls; function keys act only at 0
     bool firmwareTooOld_ = false;
+    bool centred_ = false; // on its screen, once, when first shown
     QString currentPageKey_ = QStringLiteral("MainTvi");
     QString currentAccessCode_;
 
