@@ -59,7 +59,7 @@ int RunSet(const QStringList& args) {
     QStringList words = parser.positionalArguments();
     if (words.size() < 2) {
         PrintErr(QStringLiteral("Give a configuration file and at least one NAME=VALUE.\n") +
-                 parser.helpText());
+                 HelpText(parser));
         return ExitUsage;
     }
     const QString out = RequiredOut(parser, QStringLiteral("set"));
