@@ -23,6 +23,7 @@
 #include "ui/main/window_placement.h"
 #include "ui/reporting/cid_to_uni_form.h"
 #include "ui/reporting/frequency_list_frame.h"
+#include "ui/reporting/reporting_page.h"
 #include "ui/reporting/reporting_settings_frame.h"
 #include "ui/reporting/reporting_state.h"
 
@@ -170,9 +171,8 @@ void TMainFormFrm::BuildPages() {
     connectionFra_->SetMessenger(messenger_);
     mainColumn->addStretch();
     mainColumn->addWidget(connectionFra_);
-    reportingTbs_ = Named(new QScrollArea(mainPageControl_), "ReportingTbs");
-    reportingTbs_->setWidgetResizable(true);
-    reportingTbs_->setWidget(Named(new QWidget(reportingTbs_), "ReportingScrollPnl"));
+    reportingPage_ = new TReportingPageFra(*this, messenger_, mainPageControl_);
+    reportingTbs_ = reportingPage_;
     settings2Tbs_ = Named(new QWidget(mainPageControl_), "Settings2Tbs");
     QString dataDir = options_.dataDir.isEmpty() ? options_.settingsDir : options_.dataDir;
     if (dataDir.isEmpty())
@@ -542,6 +542,7 @@ void TMainFormFrm::Retranslate() {
     loginModeLab_->setText(
         T(adminMode_ ? QStringLiteral("adminMode") : QStringLiteral("userMode")));
     reportingSettingsFra_->Retranslate();
+    reportingPage_->RetranslateEventRows();
     if (deviceBtn_->text().isEmpty())
         deviceBtn_->setText(T(QStringLiteral("device")));
 }

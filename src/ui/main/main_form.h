@@ -39,6 +39,7 @@ class TFrequencyListFra;
 class TFrequencyListStore;
 class TReportingSettingsFra;
 class TMemoryTables;
+class TReportingPageFra;
 class TReportingState;
 class TSerialTransport;
 struct TDeviceFrame;
@@ -215,6 +216,7 @@ private:
     QStackedWidget* mainPageControl_ = nullptr;
     QWidget* mainTbs_ = nullptr;
     QScrollArea* reportingTbs_ = nullptr;
+    TReportingPageFra* reportingPage_ = nullptr; // the same page as reportingTbs_
     QWidget* settings2Tbs_ = nullptr;
     QWidget* firmwareTbs_ = nullptr;
     QWidget* emptyTbs_ = nullptr;

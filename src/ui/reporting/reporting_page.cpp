@@ -1,0 +1,527 @@
+#include "ui/reporting/reporting_page.h"
+
+#include "i18n/g_language.h"
+#include "settings/event_code.h"
+#include "settings/memory_tables.h"
+#include "ui/main/main_form.h"
+#include "ui/reporting/code_grid_model.h"
+#include "ui/reporting/reporting_colours.h"
+#include "ui/reporting/reporting_state.h"
+#include "ui/reporting/wrap_check_box.h"
+#include "ui/reporting/zel_hex_edit.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace r52 {
+
+namespace {
+
+constexpr int NameWidth = 160;
+constexpr int StateWidth = 50;
+constexpr int DelayWidth = 51;
+constexpr int SeparatorWidth = 3;
+constexpr int MinCodeWidth = 85;
+constexpr int HeaderHeight = 44;
+
+QString T(const QString& key) {
+    return TGLanguage::Instance().Translate(key);
+}
+
+template <typename W> W* Named(W* widget, const QString& name) {
+    widget->setObjectName(name);
+    return widget;
+}
+
+QLabel* BoldLabel(QWidget* parent, const QString& name) {
+    auto* label = Named(new QLabel(parent), name);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+void Paint(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+// Paints the button-face separator at the left edge of each network's first
+// code column; the column is that much wider.
+class TSeparatorDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (TCodeGridModel::NetworkOfColumn(index.column()) == 0 ||
+            index.column() !=
+                TCodeGridModel::EventCodeColumn(TCodeGridModel::NetworkOfColumn(index.column()))) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QRect bar(option.rect.left(), option.rect.top(), SeparatorWidth,
+                        option.rect.height());
+        painter->fillRect(bar, option.palette.color(QPalette::Button));
+        QStyleOptionViewItem rest = option;
+        rest.rect.setLeft(option.rect.left() + SeparatorWidth);
+        QStyledItemDelegate::paint(painter, rest, index);
+    }
+};
+
+int CodeWidth(const QFontMetrics& metrics) {
+    return qMax(MinCodeWidth, metrics.horizontalAdvance(QStringLiteral("E130 01 015")) + 14);
+}
+
+} // namespace
+
+TReportingPageFra::TReportingPageFra(TMainFormFrm& form, TMessenger messenger, QWidget* parent)
+    : QScrollArea(parent), form_(form), state_(form.ReportingState()),
+      messenger_(std::move(messenger)) {
+    setObjectName(QStringLiteral("ReportingTbs"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    BuildHeader();
+    BuildContent();
+    setViewportMargins(0, HeaderHeight, 0, 0);
+    connect(&state_, &TReportingState::NetworkChanged, this, &TReportingPageFra::OnNetworkChanged);
+    connect(&state_, &TReportingState::ReportingEnabledChanged, this,
+            &TReportingPageFra::OnReportingEnabledChanged);
+    BuildEventRows();
+    for (int n = 1; n <= 2; ++n)
+        OnNetworkChanged(n);
+    OnReportingEnabledChanged(state_.ReportingEnabled());
+}
+
+TReportingPageFra::~TReportingPageFra() = default;
+
+// ---------------------------------------------------------------- building
+
+void TReportingPageFra::BuildHeader() {
+    header_ = Named(new QWidget(this), QStringLiteral("NoLangReportingHeaderPnl"));
+    auto* title = BoldLabel(header_, QStringLiteral("EventCodesLab"));
+    title->move(4, 4);
+    for (int n = 1; n <= 2; ++n) {
+        NetworkControls& net = Net(n);
+        net.headerBox = Named(new QFrame(header_), QStringLiteral("network%1HeaderPnl").arg(n));
+        net.headerBox->setFrameShape(QFrame::StyledPanel);
+        Paint(net.headerBox, NetworkColour(n));
+        auto* column = new QVBoxLayout(net.headerBox);
+        column->setContentsMargins(2, 2, 2, 2);
+        column->setSpacing(0);
+        auto* caption = BoldLabel(net.headerBox, QStringLiteral("network%1La1").arg(n));
+        net.protocolName =
+            Named(new QLabel(net.headerBox), QStringLiteral("NoLangprtName%1Lab").arg(n));
+        for (QLabel* label : {caption, net.protocolName}) {
+            label->setAlignment(Qt::AlignCenter);
+            column->addWidget(label);
+        }
+    }
+}
+
+void TReportingPageFra::BuildContent() {
+    content_ = Named(new QWidget(this), QStringLiteral("ReportingScrollPnl"));
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(4, 0, 4, 4);
+    TMemoryTables& tables = form_.Tables();
+    eventModel_ = new TCodeGridModel(TCodeGridModel::Rows::Events, state_, this);
+    eventModel_->setSourceModel(&tables.EventCodesTable());
+    inputModel_ = new TCodeGridModel(TCodeGridModel::Rows::Inputs, state_, this);
+    inputModel_->setSourceModel(&tables.InputTable());
+    eventGrd_ = BuildGrid("EventCodeGrd", eventModel_);
+    eventGrd_->setColumnHidden(event_col::id, true);
+    eventGrd_->setColumnHidden(event_col::isOn, true);
+    inputGrd_ = BuildGrid("InputGrd", inputModel_);
+    column->addWidget(eventGrd_);
+    column->addSpacing(6);
+    column->addWidget(BoldLabel(content_, QStringLiteral("InputReportSettingsLab")));
+    column->addWidget(inputGrd_);
+    column->addSpacing(6);
+    testEventPnl_ = Named(new QFrame(content_), QStringLiteral("testEventPnl"));
+    periodicMessageLab_ = BoldLabel(testEventPnl_, QStringLiteral("periodicMessageLab"));
+    periodicMessageLab_->setWordWrap(true);
+    for (int n = 1; n <= 2; ++n)
+        BuildNetworkPanels(n);
+    column->addWidget(testEventPnl_);
+    column->addStretch();
+    setWidget(content_);
+    connect(eventGrd_, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { EditEventRow(index.row()); });
+    connect(inputGrd_, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { EditInputRow(index.row()); });
+}
+
+QTableView* TReportingPageFra::BuildGrid(const char* name, TCodeGridModel* model) {
+    auto* grid = Named(new QTableView(content_), QString::fromLatin1(name));
+    grid->setModel(model);
+    grid->setItemDelegate(new TSeparatorDelegate(grid));
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setSortingEnabled(false);
+    grid->setWordWrap(false);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    QHeaderView* columns = grid->horizontalHeader();
+    columns->setSectionsMovable(false);
+    columns->setSectionsClickable(false);
+    columns->setHighlightSections(false);
+    columns->setMinimumSectionSize(SeparatorWidth);
+    const int code = CodeWidth(grid->fontMetrics());
+    const int widths[] = {
+        NameWidth, StateWidth, DelayWidth, SeparatorWidth + code, code, SeparatorWidth + code,
+        code};
+    for (int c = 0; c < 7; ++c) {
+        columns->setSectionResizeMode(c, c == 0 ? QHeaderView::Stretch : QHeaderView::Fixed);
+        grid->setColumnWidth(c, widths[c]);
+    }
+    int total = 2 * grid->frameWidth();
+    for (int w : widths)
+        total += w;
+    grid->setMinimumWidth(total);
+    grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto fit = [this, grid] { FitGridHeight(grid); };
+    connect(model, &QAbstractItemModel::rowsInserted, this, fit);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, fit);
+    connect(model, &QAbstractItemModel::modelReset, this, fit);
+    connect(model, &QAbstractItemModel::layoutChanged, this, fit);
+    grid->installEventFilter(this);
+    FitGridHeight(grid);
+    return grid;
+}
+
+void TReportingPageFra::FitGridHeight(QTableView* grid) {
+    const int rows = grid->model()->rowCount();
+    grid->setFixedHeight(rows * grid->verticalHeader()->defaultSectionSize() +
+                         grid->horizontalHeader()->sizeHint().height() + 2 * grid->frameWidth());
+}
+
+TZelHexEdit* TReportingPageFra::NumberEdit(QWidget* parent, const QString& name, int max,
+                                           int value) {
+    auto* edit = Named(new TZelHexEdit(parent), name);
+    edit->SetMinValue(0);
+    edit->SetMaxValue(max);
+    edit->SetValue(value);
+    // Room for the largest value and a margin, no more: the labels need the width.
+    const int digits = static_cast<int>(QString::number(max).size()) + 1;
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(digits, u'0')) + 12);
+    edit->setAlignment(Qt::AlignRight);
+    connect(edit, &TZelHexEdit::OnValueNotValid, this, &TReportingPageFra::ReportNotValid);
+    return edit;
+}
+
+void TReportingPageFra::BuildNetworkPanels(int n) {
+    NetworkControls& net = Net(n);
+    net.testPanel = BuildTestPanel(n);
+    net.pingPanel = BuildPingPanel(n);
+    net.hexPanel = Named(new QFrame(testEventPnl_), QStringLiteral("nt%1CbBackgroundPnl").arg(n));
+    auto* row = new QVBoxLayout(net.hexPanel);
+    row->setContentsMargins(4, 2, 4, 2);
+    net.codesInHex =
+        Named(new TWrapCheckBox(net.hexPanel),
+              n == 1 ? QStringLiteral("EventCodesInHexChk") : QStringLiteral("EventCodesInHexCh2"));
+    row->addWidget(net.codesInHex);
+    QSizePolicy policy = net.hexPanel->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    net.hexPanel->setSizePolicy(policy);
+    net.hexPanel->hide();
+    connect(net.codesInHex, &QCheckBox::clicked, this,
+            [this, n](bool checked) { state_.SetCodesInHex(n, checked); });
+}
+
+QFrame* TReportingPageFra::BuildTestPanel(int n) {
+    const bool first = n == 1;
+    auto* panel = Named(new QFrame(testEventPnl_), QStringLiteral("testReport%1Pnl").arg(n));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(4, 3, 4, 3);
+    grid->setVerticalSpacing(3);
+    grid->addWidget(BoldLabel(panel, QStringLiteral("testReportLa%1").arg(n)), 0, 0, 1, 2);
+    auto* periodLabel = Named(new QLabel(panel), QStringLiteral("testPeriodLa%1").arg(n));
+    periodLabel->setWordWrap(true);
+    grid->addWidget(periodLabel, 1, 0);
+    NetworkControls& net = Net(n);
+    net.periodHours =
+        NumberEdit(panel, first ? QStringLiteral("PeriodHEdt") : QStringLiteral("periodHEd2"),
+                   TestPeriodMaxHours, 0);
+    net.periodMinutes = NumberEdit(
+        panel, first ? QStringLiteral("periodMinEdt") : QStringLiteral("periodMinEd2"), 59, 1);
+    auto* period = new QHBoxLayout;
+    period->setSpacing(2);
+    period->addWidget(net.periodHours);
+    period->addWidget(
+        Named(new QLabel(QStringLiteral(":"), panel), QStringLiteral("NoLangColon%1Lab").arg(n)));
+    period->addWidget(net.periodMinutes);
+    grid->addLayout(period, 1, 1, Qt::AlignLeft);
+    auto* delayLabel = Named(new QLabel(panel), QStringLiteral("DelayHLa%1").arg(n));
+    delayLabel->setWordWrap(true);
+    grid->addWidget(delayLabel, 2, 0);
+    net.delayHours =
+        NumberEdit(panel, first ? QStringLiteral("DelayHEdt") : QStringLiteral("delayHEd2"),
+                   TestDelayMaxHours, 0);
+    grid->addWidget(net.delayHours, 2, 1, Qt::AlignLeft);
+    grid->addWidget(Named(new TWrapCheckBox(panel), QStringLiteral("SendNoEventCh%1").arg(n)), 3, 0,
+                    1, 2);
+    grid->setColumnStretch(0, 1);
+    for (TZelHexEdit* edit : {net.periodHours, net.periodMinutes})
+        connect(edit, &QLineEdit::editingFinished, this, [this, n] { NormalizePeriod(n); });
+    return panel;
+}
+
+QFrame* TReportingPageFra::BuildPingPanel(int n) {
+    const bool first = n == 1;
+    auto* panel = Named(new QFrame(testEventPnl_), QStringLiteral("ping%1Pnl").arg(n));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(4, 3, 4, 3);
+    grid->setVerticalSpacing(3);
+    grid->addWidget(BoldLabel(panel, QStringLiteral("pingLa%1").arg(n)), 0, 0, 1, 2);
+    auto* label = Named(new QLabel(panel), QStringLiteral("periodMinLa%1").arg(first ? 3 : 4));
+    label->setWordWrap(true);
+    grid->addWidget(label, 1, 0);
+    Net(n).pingMinutes =
+        NumberEdit(panel, first ? QStringLiteral("periodMinEd3") : QStringLiteral("periodMinEd4"),
+                   PingMaxMinutes, 0);
+    grid->addWidget(Net(n).pingMinutes, 1, 1, Qt::AlignLeft);
+    grid->addWidget(Named(new TWrapCheckBox(panel), first ? QStringLiteral("sendNoEventCh3")
+                                                          : QStringLiteral("sendnoEventCh4")),
+                    2, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+    return panel;
+}
+
+// ---------------------------------------------------------------- layout
+
+void TReportingPageFra::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    const QRect area = viewport()->geometry();
+    header_->setGeometry(area.left(), area.top() - HeaderHeight, area.width(), HeaderHeight);
+    AlignToColumns();
+}
+
+bool TReportingPageFra::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == eventGrd_ || watched == inputGrd_) &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        AlignToColumns();
+    return QScrollArea::eventFilter(watched, event);
+}
+
+// The header boxes and the network panels sit over and under the code
+// columns of the grids.
+void TReportingPageFra::AlignToColumns() {
+    const int top = 2;
+    int panelTop = 0;
+    std::array<QRect, 2> spans;
+    for (int n = 1; n <= 2; ++n) {
+        const int first = TCodeGridModel::EventCodeColumn(n);
+        const int x = eventGrd_->columnViewportPosition(first) + SeparatorWidth;
+        const int width =
+            eventGrd_->columnWidth(first) - SeparatorWidth + eventGrd_->columnWidth(first + 1);
+        const QPoint inHeader = eventGrd_->viewport()->mapTo(this, QPoint(x, 0)) - header_->pos();
+        const int inContent = eventGrd_->viewport()->mapTo(content_, QPoint(x, 0)).x();
+        spans[static_cast<std::size_t>(n - 1)] = QRect(inContent - testEventPnl_->x(), 0, width, 0);
+        Net(n).headerBox->setGeometry(inHeader.x(), top, width, HeaderHeight - top - 2);
+    }
+    periodicMessageLab_->setGeometry(0, 0, qMax(0, spans[0].x() - 8),
+                                     periodicMessageLab_->heightForWidth(spans[0].x() - 8));
+    for (int n = 1; n <= 2; ++n) {
+        const QRect& span = spans[static_cast<std::size_t>(n - 1)];
+        NetworkControls& net = Net(n);
+        int y = 0;
+        for (QFrame* panel : {net.testPanel, net.pingPanel, net.hexPanel}) {
+            const int h = panel->heightForWidth(span.width()) > 0
+                              ? panel->heightForWidth(span.width())
+                              : panel->sizeHint().height();
+            panel->setGeometry(span.x(), y, span.width(), h);
+            y += h + 4;
+        }
+        panelTop = qMax(panelTop, y);
+    }
+    testEventPnl_->setMinimumHeight(qMax(panelTop, periodicMessageLab_->height()));
+}
+
+// ---------------------------------------------------------------- state
+
+void TReportingPageFra::OnNetworkChanged(int n) {
+    const TNetworkFormat& format = state_.Network(n);
+    NetworkControls& net = Net(n);
+    if (format.protocol != net.protocolNumberSeen || format.protocolName != net.protocolSeen) {
+        net.protocolNumberSeen = format.protocol;
+        net.protocolSeen = format.protocolName;
+        if (format.codesInHex) {
+            state_.SetCodesInHex(n, false); // comes back here
+            return;
+        }
+    }
+    net.protocolName->setText(format.protocolName);
+    net.hexPanel->setVisible(format.hexOffered);
+    net.codesInHex->setChecked(format.codesInHex);
+    UpdateNetworkColours(n);
+    eventModel_->NetworkChanged(n);
+    inputModel_->NetworkChanged(n);
+}
+
+void TReportingPageFra::OnReportingEnabledChanged(bool enabled) {
+    content_->setEnabled(enabled);
+    eventModel_->SetPageEnabled(enabled);
+    inputModel_->SetPageEnabled(enabled);
+    for (int n = 1; n <= 2; ++n)
+        UpdateNetworkColours(n);
+}
+
+void TReportingPageFra::UpdateNetworkColours(int n) {
+    const bool on = state_.Network(n).on;
+    const bool pageEnabled = state_.ReportingEnabled();
+    NetworkControls& net = Net(n);
+    net.protocolName->setEnabled(on && pageEnabled);
+    const QColor face = palette().color(QPalette::Button);
+    for (QFrame* panel : {net.testPanel, net.pingPanel}) {
+        panel->setEnabled(on);
+        Paint(panel, on && pageEnabled ? NetworkColour(n) : face);
+    }
+    Paint(net.hexPanel, pageEnabled ? NetworkColour(n) : face);
+}
+
+void TReportingPageFra::NormalizePeriod(int n) {
+    NetworkControls& net = Net(n);
+    const HoursMinutes now{net.periodHours->Value(), net.periodMinutes->Value()};
+    const HoursMinutes normal = NormalizeTestPeriod(now);
+    if (normal.hours != now.hours)
+        net.periodHours->SetValue(normal.hours);
+    if (normal.minutes != now.minutes)
+        net.periodMinutes->SetValue(normal.minutes);
+}
+
+void TReportingPageFra::ReportNotValid(TZelHexEdit* edit) {
+    const QString name = edit->objectName();
+    messenger_(this, TMessageKind::Error, QString(),
+               TGLanguage::Instance().Translate(QStringLiteral("ValueNotValid"),
+                                                {edit->text(), T(name.left(name.size() - 3))}));
+}
+
+// ---------------------------------------------------------------- rows
+
+void TReportingPageFra::BuildEventRows() {
+    TMemoryTables& tables = form_.Tables();
+    FillOnOffTable(tables.onOffTable());
+    FillEventRows(tables.EventCodesTable(), [](const QString& key) { return T(key); });
+    FitGridHeight(eventGrd_);
+}
+
+void TReportingPageFra::RetranslateEventRows() {
+    QStandardItemModel& events = form_.Tables().EventCodesTable();
+    const auto list = EventList();
+    for (int row = 0; row < events.rowCount(); ++row) {
+        const int id = FieldValue(events, row, QStringLiteral("id")).toInt();
+        for (const TEventInfo& e : list) {
+            if (e.id == id)
+                SetFieldValue(events, row, QStringLiteral("event"), T(QString::fromLatin1(e.key)));
+        }
+        const QString isOn = FieldValue(events, row, QStringLiteral("isOn")).toString();
+        SetFieldValue(events, row, QStringLiteral("typeEvents"), T(isOn));
+    }
+    eventModel_->Retranslate();
+    inputModel_->Retranslate();
+    AlignToColumns();
+}
+
+// ---------------------------------------------------------------- editors
+
+std::array<TCodeEditNetwork, 2> TReportingPageFra::EditNetworks() const {
+    std::array<TCodeEditNetwork, 2> nets;
+    const auto* both = form_.findChild<QCheckBox*>(QStringLiteral("BothFrequenciesAllowedChk"));
+    for (int n = 1; n <= 2; ++n) {
+        const TNetworkFormat& format = state_.Network(n);
+        TCodeEditNetwork& net = nets[static_cast<std::size_t>(n - 1)];
+        net.kind = format.codeKind;
+        net.digits = format.hexDigits;
+        net.codesInHex = format.codesInHex;
+        net.customised = format.codesCustomised;
+        net.available = format.on && (n == 1 || (both && both->isChecked()));
+    }
+    return nets;
+}
+
+void TReportingPageFra::StoreCustomised(const TInputEditFrm& dialog) {
+    for (int n = 1; n <= 2; ++n)
+        state_.SetCodesCustomised(n, dialog.Customised(n));
+}
+
+bool TReportingPageFra::EditEventRow(int row) {
+    QStandardItemModel& events = form_.Tables().EventCodesTable();
+    if (row < 0 || row >= events.rowCount())
+        return false;
+    auto field = [&](const char* name) {
+        return FieldValue(events, row, QString::fromLatin1(name)).toString();
+    };
+    TCodeEditRow values;
+    values.eventCode = {field("eventCode1"), field("eventCode2")};
+    values.restoreCode = {field("restoreCode1"), field("restoreCode2")};
+    values.on = field("isOn") == QLatin1String("Yes");
+    std::array<TCodeEditNetwork, 2> nets = EditNetworks();
+    for (std::size_t c = 0; c < 2; ++c)
+        nets[c].restoreApplicable = values.restoreCode[c] != QLatin1String(NoRestoreCode);
+    TInputEditFrm dialog(TInputEditFrm::Mode::Event,
+                         T(QStringLiteral("event")) + QStringLiteral(" : ") + field("event"), nets,
+                         values, messenger_, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const TCodeEditRow result = dialog.Result();
+    const char* const codeFields[2][2] = {{"eventCode1", "restoreCode1"},
+                                          {"eventCode2", "restoreCode2"}};
+    for (std::size_t c = 0; c < 2; ++c) {
+        SetFieldValue(events, row, QString::fromLatin1(codeFields[c][0]), result.eventCode[c]);
+        SetFieldValue(events, row, QString::fromLatin1(codeFields[c][1]), result.restoreCode[c]);
+    }
+    const QString isOn = result.on ? QStringLiteral("Yes") : QStringLiteral("No");
+    SetFieldValue(events, row, QStringLiteral("isOn"), isOn);
+    SetFieldValue(events, row, QStringLiteral("typeEvents"), T(isOn));
+    StoreCustomised(dialog);
+    return true;
+}
+
+bool TReportingPageFra::EditInputRow(int row) {
+    QStandardItemModel& inputs = form_.Tables().InputTable();
+    if (row < 0 || row >= inputs.rowCount())
+        return false;
+    auto field = [&](const char* name) {
+        return FieldValue(inputs, row, QString::fromLatin1(name));
+    };
+    TCodeEditRow values;
+    values.eventCode = {field("eventCode1").toString(), field("eventCode2").toString()};
+    values.restoreCode = {field("restoreCode1").toString(), field("restoreCode2").toString()};
+    values.type = field("type").toInt();
+    values.timeout = field("timeout").toInt();
+    TInputEditFrm dialog(TInputEditFrm::Mode::Input,
+                         T(QStringLiteral("input")) + QStringLiteral(" : ") +
+                             field("input").toString(),
+                         EditNetworks(), values, messenger_, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const TCodeEditRow result = dialog.Result();
+    SetFieldValue(inputs, row, QStringLiteral("type"), result.type);
+    SetFieldValue(inputs, row, QStringLiteral("timeout"), result.timeout);
+    SetFieldValue(inputs, row, QStringLiteral("eventCode1"), result.eventCode[0]);
+    SetFieldValue(inputs, row, QStringLiteral("restoreCode1"), result.restoreCode[0]);
+    SetFieldValue(inputs, row, QStringLiteral("eventCode2"), result.eventCode[1]);
+    SetFieldValue(inputs, row, QStringLiteral("restoreCode2"), result.restoreCode[1]);
+    StoreCustomised(dialog);
+    return true;
+}
+
+} // namespace r52

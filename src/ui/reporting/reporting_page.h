@@ -1,0 +1,94 @@
+#pragma once
+
+#include "ui/message_boxes.h"
+#include "ui/reporting/input_edit_form.h"
+
+#include <QScrollArea>
+#include <array>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QTableView;
+
+namespace r52 {
+
+class TCodeGridModel;
+class TMainFormFrm;
+class TReportingState;
+class TZelHexEdit;
+
+// The Reporting page (ReportingTbs): per network the event and restore code
+// of every device event and every input, the periodic test and ping reports
+// and the codes-in-hex switches. The grids are views of the main window's
+// tables; a double-click opens the row's editor. A fixed header above the
+// scrolling part names the networks and their protocols.
+class TReportingPageFra : public QScrollArea {
+    Q_OBJECT
+public:
+    TReportingPageFra(TMainFormFrm& form, TMessenger messenger, QWidget* parent = nullptr);
+    ~TReportingPageFra() override;
+
+    // Fills onOffTable and the event rows (start-up).
+    void BuildEventRows();
+    // After a language change: event names and on/off words, column captions.
+    void RetranslateEventRows();
+
+    // The editors of one row; false when the row does not exist or the
+    // dialog was cancelled.
+    bool EditEventRow(int row);
+    bool EditInputRow(int row);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct NetworkControls {
+        QFrame* headerBox = nullptr;
+        QLabel* protocolName = nullptr;
+        QFrame* testPanel = nullptr;
+        QFrame* pingPanel = nullptr;
+        QFrame* hexPanel = nullptr;
+        QCheckBox* codesInHex = nullptr;
+        TZelHexEdit* periodHours = nullptr;
+        TZelHexEdit* periodMinutes = nullptr;
+        TZelHexEdit* delayHours = nullptr;
+        TZelHexEdit* pingMinutes = nullptr;
+        QString protocolSeen; // protocol whose codes the switch applies to
+        int protocolNumberSeen = -1;
+    };
+
+    void BuildHeader();
+    void BuildContent();
+    QTableView* BuildGrid(const char* name, TCodeGridModel* model);
+    void BuildNetworkPanels(int n);
+    QFrame* BuildTestPanel(int n);
+    QFrame* BuildPingPanel(int n);
+    TZelHexEdit* NumberEdit(QWidget* parent, const QString& name, int max, int value);
+    void FitGridHeight(QTableView* grid);
+    void AlignToColumns();
+    void OnNetworkChanged(int n);
+    void OnReportingEnabledChanged(bool enabled);
+    void UpdateNetworkColours(int n);
+    void NormalizePeriod(int n);
+    void ReportNotValid(TZelHexEdit* edit);
+    [[nodiscard]] std::array<TCodeEditNetwork, 2> EditNetworks() const;
+    void StoreCustomised(const TInputEditFrm& dialog);
+    [[nodiscard]] NetworkControls& Net(int n) { return nets_[n == 2 ? 1 : 0]; }
+
+    TMainFormFrm& form_;
+    TReportingState& state_;
+    TMessenger messenger_;
+    QWidget* header_ = nullptr;
+    QWidget* content_ = nullptr;
+    TCodeGridModel* eventModel_ = nullptr;
+    TCodeGridModel* inputModel_ = nullptr;
+    QTableView* eventGrd_ = nullptr;
+    QTableView* inputGrd_ = nullptr;
+    QFrame* testEventPnl_ = nullptr;
+    QLabel* periodicMessageLab_ = nullptr;
+    std::array<NetworkControls, 2> nets_;
+};
+
+} // namespace r52
