@@ -31,7 +31,6 @@ constexpr int StateWidth = 50;
 constexpr int DelayWidth = 51;
 constexpr int SeparatorWidth = 3;
 constexpr int MinCodeWidth = 85;
-constexpr int HeaderHeight = 44;
 
 QString T(const QString& key) {
     return TGLanguage::Instance().Translate(key);
@@ -93,9 +92,10 @@ TReportingPageFra::TReportingPageFra(TMainFormFrm& form, TMessenger messenger, Q
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    headerHeight_ = 2 * fontMetrics().height() + 14; // the two lines of a network's box
     BuildHeader();
     BuildContent();
-    setViewportMargins(0, HeaderHeight, 0, 0);
+    setViewportMargins(0, headerHeight_, 0, 0);
     connect(&state_, &TReportingState::NetworkChanged, this, &TReportingPageFra::OnNetworkChanged);
     connect(&state_, &TReportingState::ReportingEnabledChanged, this,
             &TReportingPageFra::OnReportingEnabledChanged);
@@ -111,8 +111,8 @@ TReportingPageFra::~TReportingPageFra() = default;
 
 void TReportingPageFra::BuildHeader() {
     header_ = Named(new QWidget(this), QStringLiteral("NoLangReportingHeaderPnl"));
-    auto* title = BoldLabel(header_, QStringLiteral("EventCodesLab"));
-    title->move(4, 4);
+    title_ = BoldLabel(header_, QStringLiteral("EventCodesLab"));
+    title_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     for (int n = 1; n <= 2; ++n) {
         NetworkControls& net = Net(n);
         net.headerBox = Named(new QFrame(header_), QStringLiteral("network%1HeaderPnl").arg(n));
@@ -310,7 +310,7 @@ QFrame* TReportingPageFra::BuildPingPanel(int n) {
 void TReportingPageFra::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
     const QRect area = viewport()->geometry();
-    header_->setGeometry(area.left(), area.top() - HeaderHeight, area.width(), HeaderHeight);
+    header_->setGeometry(area.left(), area.top() - headerHeight_, area.width(), headerHeight_);
     AlignToColumns();
 }
 
@@ -335,8 +335,9 @@ void TReportingPageFra::AlignToColumns() {
         const QPoint inHeader = eventGrd_->viewport()->mapTo(this, QPoint(x, 0)) - header_->pos();
         const int inContent = eventGrd_->viewport()->mapTo(content_, QPoint(x, 0)).x();
         spans[static_cast<std::size_t>(n - 1)] = QRect(inContent - testEventPnl_->x(), 0, width, 0);
-        Net(n).headerBox->setGeometry(inHeader.x(), top, width, HeaderHeight - top - 2);
+        Net(n).headerBox->setGeometry(inHeader.x(), top, width, headerHeight_ - top - 2);
     }
+    title_->setGeometry(4, top + 2, qMax(0, Net(1).headerBox->x() - 8), headerHeight_ - top - 4);
     periodicMessageLab_->setGeometry(0, 0, qMax(0, spans[0].x() - 8),
                                      periodicMessageLab_->heightForWidth(spans[0].x() - 8));
     for (int n = 1; n <= 2; ++n) {

@@ -81,6 +81,8 @@ private:
     TReportingState& state_;
     TMessenger messenger_;
     QWidget* header_ = nullptr;
+    QLabel* title_ = nullptr;
+    int headerHeight_ = 0;
     QWidget* content_ = nullptr;
     TCodeGridModel* eventModel_ = nullptr;
     TCodeGridModel* inputModel_ = nullptr;
