@@ -2,8 +2,10 @@
 // offscreen platform. The per-network format is set through the window's
 // reporting state, as the reporting networks page sets it.
 #include "i18n/g_language.h"
+#include "settings/config_data_module.h"
 #include "settings/event_code.h"
 #include "settings/memory_tables.h"
+#include "sim_process.h"
 #include "ui/main/main_form.h"
 #include "ui/reporting/input_edit_form.h"
 #include "ui/reporting/reporting_page.h"
@@ -13,12 +15,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +33,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace r52 {
 namespace {
@@ -57,9 +62,16 @@ protected:
         ASSERT_TRUE(programDir.isValid() && settingsDir.isValid());
         ASSERT_TRUE(QFile::copy(QStringLiteral(R52_BIN_DIR "/GLanguage.lng"),
                                 programDir.filePath(QStringLiteral("GLanguage.lng"))));
+        ASSERT_TRUE(QDir(programDir.path()).mkpath(QStringLiteral("Settings")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(R52_BIN_DIR "/Settings/defaults.dfl"),
+                                programDir.filePath(QStringLiteral("Settings/defaults.dfl"))));
+        if (const auto device = WithDevice())
+            StartSim(*device);
         TMainFormOptions options;
         options.programDir = programDir.path();
         options.settingsDir = settingsDir.path();
+        options.responseTimeoutMs = 5000;
+        options.reconnectDelayMs = 20;
         options.portLister = [] { return std::vector<TPortDescription>{}; };
         options.messenger = [this](QWidget*, TMessageKind kind, const QString&,
                                    const QString& text) {
@@ -69,6 +81,17 @@ protected:
         form = std::make_unique<TMainFormFrm>(std::move(options));
         form->show();
         ShowReportingPage();
+    }
+
+    // The simulator's options when the test talks to a device; none: no device.
+    [[nodiscard]] virtual std::optional<QStringList> WithDevice() const { return std::nullopt; }
+    test::SimProcess sim;
+
+    void StartSim(const QStringList& options) {
+        ASSERT_TRUE(sim.Start(options)) << sim.Error().toStdString();
+        QSettings store(settingsDir.filePath(QStringLiteral("R52config.conf")),
+                        QSettings::IniFormat);
+        store.setValue(QStringLiteral("MainComport/Port"), sim.PortPath());
     }
 
     void TearDown() override { form.reset(); }
@@ -562,6 +585,64 @@ TEST_F(ReportingPageTest, EditorTextsAreAllTranslated) {
         Cancel(dialog);
     });
 }
+
+// On the simulated R52 (an R52C with five inputs, or an R52 with three).
+class ReportingPageDeviceTest : public ReportingPageTest,
+                                public ::testing::WithParamInterface<const char*> {
+protected:
+    std::optional<QStringList> WithDevice() const override {
+        return QStringList{QStringLiteral("--model"), QString::fromLatin1(GetParam())};
+    }
+
+    void Connect() {
+        ASSERT_TRUE(form->Connect(true));
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return Child<QWidget>("ButtonsPnl")->isEnabled(); }, 10000));
+        ShowReportingPage();
+    }
+
+    // The user picks network n's protocol on the main page.
+    void Choose(int n, const char* name) {
+        auto* combo = Child<QComboBox>(QStringLiteral("Format%1Cmb").arg(n).toLatin1().constData());
+        const int index = combo->findText(QString::fromLatin1(name));
+        ASSERT_GE(index, 0) << name;
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+        ShowReportingPage();
+    }
+};
+
+TEST_P(ReportingPageDeviceTest, ListsTheDevicesInputsAndTheProtocolsCodesAndEditsOneRowOnly) {
+    Connect();
+    const int inputs = form->ProtocolCatalogue().InputCount();
+    ASSERT_GT(inputs, 0);
+    EXPECT_EQ(Child<QTableView>("InputGrd")->model()->rowCount(), inputs);
+
+    Choose(1, "CIDNET");
+    EXPECT_EQ(Child<QLabel>("NoLangprtName1Lab")->text(), "CIDNET");
+    const QString code = Shown("EventCodeGrd", LowBatteryRow, event_col::eventCode1);
+    EXPECT_EQ(code.size(), ContactIdTextLength) << code.toStdString();
+    EXPECT_EQ(Shown("InputGrd", 0, input_col::eventCode1).size(), ContactIdTextLength);
+
+    // Cancel changes nothing; OK changes the edited row only.
+    SetCell(Events(), LowBatteryRow, "isOn", "Yes");
+    const QString before = Cell(Events(), LowBatteryRow + 1, "eventCode1");
+    Edit("EventCodeGrd", LowBatteryRow, [&](TInputEditFrm& dialog) {
+        Type(Code(dialog, "nt1EventCodeEdt"), "E999 99 999");
+        Cancel(dialog);
+    });
+    EXPECT_EQ(Cell(Events(), LowBatteryRow, "eventCode1"), code);
+    EXPECT_FALSE(State().Network(1).codesCustomised);
+    Edit("EventCodeGrd", LowBatteryRow, [&](TInputEditFrm& dialog) {
+        Type(Code(dialog, "nt1EventCodeEdt"), "E401 02 003");
+        Ok(dialog);
+    });
+    EXPECT_EQ(Shown("EventCodeGrd", LowBatteryRow, event_col::eventCode1), "E401 02 003");
+    EXPECT_EQ(Cell(Events(), LowBatteryRow + 1, "eventCode1"), before);
+    EXPECT_TRUE(State().Network(1).codesCustomised);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ReportingPageDeviceTest, ::testing::Values("R52C", "R52"));
 
 } // namespace
 } // namespace r52
