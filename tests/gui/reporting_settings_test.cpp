@@ -390,6 +390,25 @@ TEST_F(ReportingSettingsTest, UserRightsGateTheNetworkControls) {
     EXPECT_TRUE(form->ReportingState().ReportingEnabled());
 }
 
+TEST_F(ReportingSettingsTest, LanguageSwitchRenewsTheTextsCodeSets) {
+    StartSim();
+    CreateForm();
+    Connect();
+    Choose(1, "CIDNET");
+    Child<QComboBox>("powerCm1")->setCurrentIndex(1);
+    TGLanguage& lang = TGLanguage::Instance();
+    const QString before = lang.CurrentLanguage();
+    ASSERT_TRUE(lang.SwitchLanguage(QStringLiteral("Deutsch")));
+    form->Retranslate();
+    Shot("MainPageGerman");
+    EXPECT_EQ(Child<QLabel>("network1modeLab")->text(), T("hex"));
+    EXPECT_EQ(Child<QLabel>("network2modeLab")->text(), "") << "no protocol: no radix";
+    EXPECT_EQ(Child<QComboBox>("powerCm1")->currentText(), "5 " + T("watts"));
+    EXPECT_EQ(Child<QComboBox>("identification1Cmb")->itemText(1), T("sn"));
+    EXPECT_EQ(Child<QLabel>("Format1Lab")->text(), "Protokoll");
+    ASSERT_TRUE(lang.SwitchLanguage(before));
+}
+
 // A catalogue without account ID range: 0 to 0.
 TEST_F(ReportingSettingsTest, ProtocolWithoutRangeTurnsAnAccountIdIntoZeroWithAMessage) {
     QTemporaryDir data;

@@ -352,6 +352,7 @@ void TReportingSettingsFra::ApplyProtocol(int n) {
                                      : (w.systemCmb->count() > 0 ? 0 : -1));
     w.previous = index; // a later change, by list or by key, compares with this one
     SetModeLabel(n);
+    form_.ReportingState().SetCodesInHex(n, false);
     PublishFormat(n);
     RebuildPanelList();
 
