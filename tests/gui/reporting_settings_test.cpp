@@ -235,6 +235,11 @@ TEST_F(ReportingSettingsTest, ProtocolChangeLoadsDefaultsAndAsksOnlyWhenItShould
     EXPECT_EQ(Questions(), 2) << "network 2 has no previous choice of its own";
     EXPECT_EQ(EventCode("eventCode2"), "E302 00 000");
     EXPECT_EQ(EventCode("eventCode1"), peloCode) << "network 1's column is untouched";
+
+    Protocol(2)->setCurrentIndex(-1); // a load with a protocol the device does not offer
+    EXPECT_EQ(form->ReportingState().Network(2).protocol, -1);
+    Child<QCheckBox>("network2OnChk")->setChecked(false);
+    EXPECT_FALSE(form->ReportingState().Network(2).on);
 }
 
 TEST_F(ReportingSettingsTest, CancelPutsTheOldProtocolBackAndChangesNothing) {
@@ -242,6 +247,7 @@ TEST_F(ReportingSettingsTest, CancelPutsTheOldProtocolBackAndChangesNothing) {
     CreateForm();
     Connect();
     Choose(1, "FASTLINK");
+    form->ReportingState().SetCodesInHex(1, true);
     Account(1)->SetValue(1234);
     Child<QComboBox>("System1Cmb")->setCurrentIndex(2);
     SetFieldValue(form->Tables().EventCodesTable(), 1, QStringLiteral("eventCode1"),
@@ -251,6 +257,7 @@ TEST_F(ReportingSettingsTest, CancelPutsTheOldProtocolBackAndChangesNothing) {
     EXPECT_EQ(Questions(), 1);
     EXPECT_EQ(Protocol(1)->currentText(), "FASTLINK");
     EXPECT_EQ(form->ReportingState().Network(1).protocolName, "FASTLINK");
+    EXPECT_TRUE(form->ReportingState().Network(1).codesInHex);
     EXPECT_EQ(EventCode("eventCode1"), "77");
     EXPECT_EQ(Account(1)->text(), "1234");
     EXPECT_FALSE(Account(1)->HexMode());

@@ -109,6 +109,12 @@ TReportingSettingsFra::TReportingSettingsFra(TMainFormFrm& form, QWidget* parent
         w.accountEdt->SetMinValue(0);
         connect(w.onChk, &QCheckBox::clicked, this, [this, n] { OnNetworkClicked(n); });
         connect(w.formatCmb, &QComboBox::activated, this, [this, n] { ApplyProtocol(n); });
+        // Values put in by a load: the pages that follow the network see them.
+        connect(w.onChk, &QCheckBox::toggled, this, [this, n] { PublishFormat(n); });
+        connect(w.formatCmb, &QComboBox::currentIndexChanged, this, [this, n](int index) {
+            if (index < 0) // a stored protocol the device does not offer
+                PublishFormat(n);
+        });
         w.formatCmb->installEventFilter(this);
         connect(w.accountEdt, &TZelHexEdit::OnValueNotValid, this,
                 &TReportingSettingsFra::ReportValueNotValid);
