@@ -3,9 +3,11 @@
 #include "cli_common.h"
 #include "cli_prompt.h"
 #include "i18n/g_language.h"
+#include "i18n/program_data.h"
 #include "link/port_discovery.h"
 #include "settings/settings_layout.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QtGlobal>
@@ -40,9 +42,10 @@ QString KeyMessage(const QString& key) {
     const QString missing = QStringLiteral("?%1?").arg(key);
     // Without a text the key alone would tell the user nothing.
     if (text.compare(missing, Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Failed with the message [%1]; its text is missing (no %2 beside "
-                              "r52cli, or the file lacks the key).")
-            .arg(key, DefaultLanguageFileName);
+        return QStringLiteral("Failed with the message [%1]; its text is missing (no %2, or the "
+                              "file lacks the key).")
+            .arg(key, QDir::toNativeSeparators(
+                          QDir(ProgramDataDirectory()).filePath(DefaultLanguageFileName)));
     return QStringLiteral("%1 [%2]").arg(text, key);
 }
 

@@ -1,6 +1,10 @@
 #include "cli_common.h"
+#include "i18n/g_language.h"
+#include "i18n/program_data.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 // Each command group declares its entry point here and lists it below.
 namespace r52::cli {
@@ -21,12 +25,26 @@ int RunDefaultsDecode(const QStringList& args);
 int RunDefaultsEncode(const QStringList& args);
 int RunFirmwareCheck(const QStringList& args);
 
+// Where the language and defaults files are taken from, and which are missing:
+// the first thing to look at when an installed copy shows keys instead of texts.
+static QString DataFolderLine(const QString& dir) {
+    QStringList missing;
+    for (const QString& name : {DefaultLanguageFileName, QStringLiteral("Settings/defaults.dfl")}) {
+        if (!QFileInfo::exists(QDir(dir).filePath(name)))
+            missing << name;
+    }
+    const QString line = QStringLiteral("Data folder: %1").arg(QDir::toNativeSeparators(dir));
+    return missing.isEmpty() ? line
+                             : line + QStringLiteral(" (missing: %1)").arg(missing.join(", "));
+}
+
 static int RunVersion(const QStringList& args) {
     QCommandLineParser parser;
     int exitCode = ExitOk;
     if (!ParseCommandLine(parser, args, QStringLiteral("version"), exitCode))
         return exitCode;
     PrintOut(QStringLiteral("r52cli " R52_VERSION));
+    PrintOut(DataFolderLine(ProgramDataDirectory()));
     return ExitOk;
 }
 

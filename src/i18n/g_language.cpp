@@ -2,6 +2,7 @@
 
 #include "diagnostics/dev_log.h"
 #include "i18n/language_file.h"
+#include "i18n/program_data.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -98,7 +99,7 @@ LanguageLoadResult TGLanguage::LoadLanguageFile(const QString& fileName) {
     lastFileName_ = fileName;
     const QString dir = !programDir_.isEmpty() || !QCoreApplication::instance()
                             ? programDir_
-                            : QCoreApplication::applicationDirPath();
+                            : ProgramDataDirectory();
     const QString path = QDir(dir).filePath(fileName);
     LanguageLoadResult result;
     QFile file(path);

@@ -57,8 +57,8 @@ public:
 
     static TGLanguage& Instance();
 
-    // Directory that relative language file names are taken from; the
-    // program's directory unless set.
+    // Directory that relative language file names are taken from;
+    // ProgramDataDirectory() unless set.
     void SetProgramDirectory(const QString& dir);
     // Receives the load failures meant for the user; the default logs them.
     void SetMessageHandler(std::function<void(const QString&)> show);

@@ -472,6 +472,31 @@ TEST_F(CliTest, ErrorWithoutALanguageFile_StillSaysWhatWentWrong) {
         << "a bare key tells the user nothing";
 }
 
+TEST_F(CliTest, InstalledLayout_TakesItsDataFromTheSharedFolder) {
+    // bin/r52cli with its data in share/r52config, as `cmake --install` lays it out.
+    QDir root(Path({}));
+    ASSERT_TRUE(root.mkpath("inst/bin") && root.mkpath("inst/share/r52config"));
+    const QString program = Path("inst/bin/r52cli");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(R52_CLI_PATH), program));
+    const QString shared = QDir::cleanPath(Path("inst/share/r52config"));
+
+    const CliRun before = RunCli({"version"}, {}, {}, program);
+    EXPECT_EQ(before.exitCode, 0) << Describe(before);
+    EXPECT_TRUE(before.out.contains("missing: GLanguage.lng, Settings/defaults.dfl"))
+        << Describe(before);
+
+    ASSERT_TRUE(QFile::copy(QStringLiteral(R52_BIN_DIR "/GLanguage.lng"),
+                            shared + QStringLiteral("/GLanguage.lng")));
+    const CliRun version = RunCli({"version"}, {}, {}, program);
+    EXPECT_TRUE(
+        version.out.contains("Data folder: " + shared + " (missing: Settings/defaults.dfl)"))
+        << Describe(version);
+    const CliRun run = RunCli({"show", Path("missing.cfg")}, {}, {}, program);
+    EXPECT_EQ(run.exitCode, 3) << Describe(run);
+    EXPECT_TRUE(run.err.startsWith("The configuration file cannot be read or is damaged."))
+        << Describe(run);
+}
+
 TEST_F(CliTest, UsageErrors_ExitWithTwo) {
     const QStringList cases[] = {
         {},

@@ -4,6 +4,7 @@
 #include "firmware/disk_notification.h"
 #include "firmware/volume_finder.h"
 #include "i18n/g_language.h"
+#include "i18n/program_data.h"
 #include "link/connection.h"
 #include "link/data_communication.h"
 #include "link/port_settings.h"
@@ -84,7 +85,7 @@ TMainFormFrm::TMainFormFrm(TMainFormOptions options, QWidget* parent)
       tables_(std::make_unique<TMemoryTables>()),
       reportingState_(std::make_unique<TReportingState>()) {
     if (options_.programDir.isEmpty())
-        options_.programDir = QCoreApplication::applicationDirPath();
+        options_.programDir = ProgramDataDirectory();
     TGLanguage& lang = TGLanguage::Instance();
     lang.SetProgramDirectory(options_.programDir);
     // Reset in the destructor: the engine outlives the window.

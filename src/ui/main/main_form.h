@@ -46,7 +46,7 @@ struct TDeviceFrame;
 
 // How the main window is set up; the defaults are those of a normal run.
 struct TMainFormOptions {
-    QString programDir;  // GLanguage.lng and Settings/defaults.dfl; empty: the program's directory
+    QString programDir;  // GLanguage.lng and Settings/defaults.dfl; empty: ProgramDataDirectory()
     QString settingsDir; // per-user settings; empty: the native store
     // Per-user data (the frequency list); empty: settingsDir when that is
     // set, else the user's application data directory.
