@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the tool need.
+# Installs the Debian packages the build, the tests and the tool need; with
+# "package" also those that build and check the Debian package.
 # Runs apt-get as root (through sudo when not root); does nothing when all are there.
 set -euo pipefail
 
@@ -11,6 +12,9 @@ packages=(
     clang clang-14 libclang-rt-14-dev clang-format
     xvfb xauth imagemagick
 )
+if [ "${1:-}" = package ]; then
+    packages+=(dpkg-dev file lintian desktop-file-utils)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

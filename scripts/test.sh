@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the full suite (warnings are errors),
-# then the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then each fuzz target for a short bounded time.
+# the installed tree (installed into a temporary folder), then the unit tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target
+# for a short bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -13,6 +14,11 @@ export CTEST_OUTPUT_ON_FAILURE=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DR52_WERROR=ON -DR52_BENCH=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --timeout 300
+
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install build --prefix "$prefix" >/dev/null
+scripts/check-install.sh "$prefix"
 
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DR52_WERROR=ON -DR52_SANITIZE=ON -DR52_FUZZ=ON
