@@ -23,15 +23,15 @@ set(CPACK_PACKAGE_VENDOR "R52config developers")
 set(CPACK_PACKAGE_CONTACT "${R52_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration tool of the R52 alarm communicator")
+# The long description; CPack puts the summary above it and indents it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "configuration tool of the R52 alarm communicator
- R52config reads the information and the settings of an R52 alarm-reporting
- communicator over its USB serial port, edits and writes the settings, keeps
- them in configuration files, edits the Contact-ID-to-UNI code table and
- uploads firmware.
- .
- The package holds the desktop tool, the command-line tool r52cli and the
- device simulator r52sim.")
+    "R52config reads the information and the settings of an R52 alarm-reporting
+communicator over its USB serial port, edits and writes the settings, keeps
+them in configuration files, edits the Contact-ID-to-UNI code table and
+uploads firmware.
+
+The package holds the desktop tool, the command-line tool r52cli and the
+device simulator r52sim.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

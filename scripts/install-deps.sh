@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the tool need; with
-# "package" also those that build and check the Debian package.
+# "package" also those that build and check the Debian package, with
+# "screenshot" those that grab the README's picture.
 # Runs apt-get as root (through sudo when not root); does nothing when all are there.
 set -euo pipefail
 
@@ -12,9 +13,10 @@ packages=(
     clang clang-14 libclang-rt-14-dev clang-format
     xvfb xauth imagemagick
 )
-if [ "${1:-}" = package ]; then
-    packages+=(dpkg-dev file lintian desktop-file-utils)
-fi
+case ${1:-} in
+package) packages+=(dpkg-dev file lintian desktop-file-utils) ;;
+screenshot) packages+=(x11-utils) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

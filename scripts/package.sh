@@ -19,8 +19,16 @@ done
 scripts/install-deps.sh package
 
 build=build-package
+# Debian's hardening flags (stack protector, fortified functions, read-only
+# relocations bound at start-up), as packages built the Debian way get them.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
+export CXXFLAGS LDFLAGS
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DR52_TESTS=OFF \
-    -DR52_USB_ID="$usb_id" >/dev/null
+    -DR52_USB_ID="$usb_id" "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/r52config_*.deb)
