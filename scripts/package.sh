@@ -22,14 +22,15 @@ build=build-package
 # Debian's hardening flags (stack protector, fortified functions, read-only
 # relocations bound at start-up), as packages built the Debian way get them.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
-LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
-export CXXFLAGS LDFLAGS
+cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+ldflags=$(dpkg-buildflags --get LDFLAGS)
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DR52_TESTS=OFF \
+    -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
     -DR52_USB_ID="$usb_id" "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)"
+rm -f "$build"/r52config_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/r52config_*.deb)
 cp "$deb" .

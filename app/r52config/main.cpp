@@ -86,6 +86,8 @@ int main(int argc, char** argv) {
     guard.reset();
     QApplication::setApplicationName(QStringLiteral("R52config"));
     QApplication::setOrganizationName(QStringLiteral("R52config"));
+    // Ties the window to its menu entry (icon and name in docks and task bars).
+    QGuiApplication::setDesktopFileName(QStringLiteral("r52config"));
 
     const TStartOptions start = ParseStartOptions(QApplication::arguments().mid(1));
     if (!start.error.isEmpty()) {
