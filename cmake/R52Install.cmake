@@ -3,7 +3,7 @@
 #   share/r52config/              GLanguage.lng, Settings/defaults.dfl
 #   share/applications/          r52config.desktop
 #   share/icons/hicolor/scalable/apps/r52config.svg
-#   share/man/man1/               r52cli.1.gz, r52sim.1.gz
+#   share/man/man1/               r52config.1.gz, r52cli.1.gz, r52sim.1.gz
 #   lib/udev/rules.d/             70-r52config.rules (only with R52_USB_ID)
 # The programs look for their data beside themselves first (the build tree),
 # then in share/r52config (ProgramDataDirectory()).
@@ -55,6 +55,7 @@ function(r52_man_page program summary)
     add_custom_target(${program}_man ALL DEPENDS ${page}.gz)
     install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()
+r52_man_page(r52config "configuration tool of the R52 alarm communicator")
 r52_man_page(r52cli "reads, writes, inspects and compares R52 configurations" commands)
 r52_man_page(r52sim "a simulated R52 alarm communicator on a pseudo-terminal")
 

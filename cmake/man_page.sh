@@ -24,11 +24,13 @@ options_to_roff() {
             else { tag = line; text = "" }
             gsub(/-/, "\\-", tag)
             print ".TP"; print "\\fB" tag "\\fR"; if (text != "") print text
+            para = 0
             next
         }
         /^ +[^ ]/ { line = $0; sub(/^ +/, "", line); print line; next }
-        /^$/ { next }
-        { print ".PP"; print "\\fI" $0 "\\fR" }'
+        /^$/ { para = 0; next }
+        /:$/ { print ".PP"; print "\\fI" $0 "\\fR"; para = 0; next }
+        { if (!para) print ".PP"; print; para = 1 }'
 }
 
 # The hand-written DESCRIPTION goes before the options, its other sections after.
@@ -75,8 +77,11 @@ about_of() { sed -n '2,/^Options:/p' | sed '$d' | grep -vx "$1" || true; }
     fi
     other_sections
     echo ".SH SEE ALSO"
+    others=()
     for other in r52config r52cli r52sim; do
-        [ "$other" = "$name" ] || echo ".BR $other (1)"
+        [ "$other" = "$name" ] || others+=("$other")
     done
+    echo ".BR ${others[0]} (1),"
+    echo ".BR ${others[1]} (1)"
 } >"$output.tmp"
 mv "$output.tmp" "$output"

@@ -25,7 +25,7 @@ grep -qx "Exec=r52config" "$entry" && grep -qx "Icon=r52config" "$entry" ||
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$entry" || fail "desktop entry not valid"
 fi
-for page in r52cli r52sim; do
+for page in r52config r52cli r52sim; do
     gzip -t "$prefix/share/man/man1/$page.1.gz" 2>/dev/null || fail "no manual page for $page"
 done
 
