@@ -36,7 +36,8 @@ else()
     message(STATUS "No udev rule (R52_USB_ID not set): users need the dialout group")
 endif()
 
-# Manual pages, written from the programs' own --help at build time.
+# Manual pages, written from the programs' own --help at build time (in the
+# sanitizer build too, where a leak report at exit must not fail the page).
 find_program(R52_GZIP gzip REQUIRED)
 set(r52_man_dir ${CMAKE_BINARY_DIR}/man)
 function(r52_man_page program summary)
@@ -45,7 +46,7 @@ function(r52_man_page program summary)
     add_custom_command(
         OUTPUT ${page}.gz
         COMMAND ${CMAKE_COMMAND} -E make_directory ${r52_man_dir}
-        COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen bash
+        COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 bash
                 ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/man_page.sh $<TARGET_FILE:${program}> ${page}
                 ${PROJECT_VERSION} "${summary}" ${extra} ${ARGN}
         COMMAND ${R52_GZIP} -9nf ${page}
