@@ -13,9 +13,11 @@
 #include "ui/main/settings_dialog.h"
 #include "ui/main/window_placement.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -52,6 +54,7 @@ protected:
     std::vector<ShownMessage> messages;
     std::unique_ptr<TMainFormFrm> form;
     test::SimProcess sim;
+    QString portOverride; // as --port or --demo give it
 
     void SetUp() override {
         ASSERT_TRUE(programDir.isValid() && settingsDir.isValid());
@@ -101,6 +104,7 @@ protected:
         options.settingsDir = settingsDir.path();
         options.responseTimeoutMs = 5000;
         options.reconnectDelayMs = 20;
+        options.portOverride = portOverride;
         options.portLister = [] { return std::vector<TPortDescription>{}; };
         options.messenger = [this](QWidget*, TMessageKind kind, const QString&,
                                    const QString& text) {
@@ -465,6 +469,29 @@ TEST_F(MainFormTest, DeviceInfoClickedDuringASlowExchangeStartsNothing) {
     EXPECT_NE(TGLanguage::Instance().Translate("ErrorLinkBusy"), "?ErrorLinkBusy?");
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->menuBar()->isEnabled(); }, 10000));
     EXPECT_TRUE(Child<QPushButton>("deviceBtn")->isEnabled());
+}
+
+// --port and --demo: this run talks to their port; the stored one stays,
+// also through a settings dialog confirmed without picking another port.
+TEST_F(MainFormTest, PortOfThisRunIsUsedButNeverStored) {
+    ASSERT_TRUE(sim.Start()) << sim.Error().toStdString();
+    StorePort(QStringLiteral("/dev/ttyACM7"));
+    portOverride = sim.PortPath();
+    CreateForm();
+    EXPECT_EQ(form->Port().PortName(), sim.PortPath());
+    EXPECT_TRUE(form->Connect(true));
+    // Tools > Settings, confirmed with OK as it opens.
+    QTimer accept;
+    QObject::connect(&accept, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    accept.start(20);
+    form->findChild<QAction*>(QStringLiteral("settingsMmi"))->trigger();
+    accept.stop();
+    const QSettings store(settingsDir.filePath(QStringLiteral("R52config.conf")),
+                          QSettings::IniFormat);
+    EXPECT_EQ(store.value(QStringLiteral("MainComport/Port")).toString(), "/dev/ttyACM7");
 }
 
 TEST_F(MainFormTest, ReadButtonWithReadAfterConnectReadsTheInformationOnce) {
