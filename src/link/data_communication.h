@@ -103,6 +103,9 @@ public:
 
     [[nodiscard]] const QByteArray& SettingsBuffer() const { return settingsBuffer_; }
     [[nodiscard]] const QByteArray& TextBuffer() const { return textBuffer_; }
+    // An opened configuration file, or the earlier device put back, brings
+    // its own profile text.
+    void SetTextBuffer(const QByteArray& text) { textBuffer_ = text; }
     // The text up to its first zero byte.
     [[nodiscard]] QByteArray ProfileText() const;
     [[nodiscard]] const QByteArray& BlockBuffer() const { return blockBuffer_; }

@@ -14,9 +14,31 @@ void R52DataHandler::AddListener(Listener listener) {
     listeners_.push_back(std::move(listener));
 }
 
+void R52DataHandler::AddBinding(std::unique_ptr<R52Binding> binding) {
+    bindings_.push_back(std::move(binding));
+}
+
+namespace {
+
+// One failing routine must not keep the others from moving their field.
+template <typename F> void Guarded(F&& routine) {
+    try {
+        routine();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
 void R52DataHandler::Process() {
-    if (record_.FrameType() == 6)
+    if (record_.FrameType() == 6) {
         AddBlockData();
+    } else {
+        for (const auto& b : bindings_) {
+            Guarded([&] { b->ShowField(); });
+            Guarded([&] { b->AfterShow(); });
+        }
+    }
     for (const Listener& listener : listeners_) {
         // One failing binding must not keep the others from showing their field.
         try {
@@ -24,6 +46,11 @@ void R52DataHandler::Process() {
         } catch (...) {
         }
     }
+}
+
+void R52DataHandler::Collect() {
+    for (const auto& b : bindings_)
+        Guarded([&] { b->CollectField(); });
 }
 
 // Value 0 restarts the block; any other value adds at that offset. Bytes that

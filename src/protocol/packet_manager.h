@@ -12,9 +12,21 @@
 
 namespace r52 {
 
+// One binding of a field of a handler's record to what shows it. The settings
+// model supplies the bindings; the handler only runs them in order.
+class R52Binding {
+public:
+    virtual ~R52Binding() = default;
+    // Field into its target, then the after-show routine.
+    virtual void ShowField() = 0;
+    virtual void AfterShow() = 0;
+    // Target back into the field.
+    virtual void CollectField() = 0;
+};
+
 // Keeps the last record of one frame type. Type-6 records also add their data
-// to a 4096-byte block. Whoever shows or collects the record's fields attaches
-// a listener, which runs after each record has been taken in.
+// to a 4096-byte block. Its bindings show each record taken in and collect the
+// record before it leaves; listeners run after the bindings' show pass.
 class R52DataHandler {
 public:
     static constexpr std::size_t BlockSize = 4096;
@@ -29,10 +41,17 @@ public:
     [[nodiscard]] uint32_t ReceivedCount() const { return receivedCount_; }
 
     void AddListener(Listener listener);
+    // The handler owns its bindings and runs them in the order added.
+    void AddBinding(std::unique_ptr<R52Binding> binding);
+    [[nodiscard]] std::size_t BindingCount() const { return bindings_.size(); }
     // Takes in a record already copied into Record(): a type-6 record adds its
-    // data to the block; then every listener runs in the order added. A
-    // listener that throws does not stop the others.
+    // data to the block; any other runs the show pass (each binding's show,
+    // then its after-show); then every listener runs in the order added. A
+    // routine or listener that throws does not stop the others.
     void Process();
+    // The collect pass: every binding's collect in order; one that throws
+    // loses only its own field.
+    void Collect();
 
 private:
     void AddBlockData();
@@ -41,6 +60,7 @@ private:
     std::array<uint8_t, BlockSize> block_{};
     uint32_t receivedCount_ = 0;
     std::vector<Listener> listeners_;
+    std::vector<std::unique_ptr<R52Binding>> bindings_;
 };
 
 // Routes each received data record to the handler of its frame type.

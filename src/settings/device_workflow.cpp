@@ -74,14 +74,37 @@ TFileWritePlan PlanFileWrite(const OpenConfigResult& file, const TDeviceFrame& d
     // Full rights need the admin code of the device and of the file alike.
     plan.full = fileCheck == 1 && deviceCheck == 1;
     plan.image = deviceImage;
-    if (!MergeSettings(plan.image, incoming.Record(), plan.full)) {
-        // Writing the device's own image back would report a success that
-        // changed nothing, so this is a failure.
-        plan.errorKey = Key(workflow_key::WriteFailed);
-        plan.detail = QStringLiteral("The device's settings record has frame type %1.")
-                          .arg(deviceImage.FrameType());
-    }
+    plan.errorKey = MergeForWrite(plan.image, incoming.Record(), plan.full, plan.detail);
     return plan;
+}
+
+QString MergeForWrite(TDeviceFrame& deviceImage, const TDeviceFrame& incoming, bool full,
+                      QString& detail) {
+    const uint8_t deviceType = deviceImage.FrameType();
+    if (MergeSettings(deviceImage, incoming, full))
+        return {};
+    detail = QStringLiteral("The device's settings record has frame type %1.").arg(deviceType);
+    return Key(workflow_key::WriteFailed);
+}
+
+TWriteFrameOutcome SendSettingsWriteFrame(TDataCommunicationT& link, const QByteArray& frame) {
+    // SendPacket ends in csIdle; the state before that tells an
+    // acknowledgement from a time-out.
+    TLinkState last = csIdle;
+    const auto watch = QObject::connect(&link, &TDataCommunication::LinkStateChanged, &link,
+                                        [&last](TLinkState state) {
+                                            if (state != csIdle)
+                                                last = state;
+                                        });
+    link.SetErrorKey({});
+    const bool rejected = link.SendPacket(frame);
+    QObject::disconnect(watch);
+    if (!rejected && last == csResponseOK)
+        return {true, {}};
+    if (last == csDataReceived)
+        return {false, {}};
+    const QString key = link.ErrorKey();
+    return {false, key.isEmpty() || last == csResponseOK ? Key(workflow_key::WriteFailed) : key};
 }
 
 std::array<QByteArray, 2> BuildSettingsWriteFrames(TDeviceFrame image, const QByteArray& code) {
@@ -99,13 +122,6 @@ TDeviceSession::TDeviceSession(TSerialTransport& port, int responseTimeoutMs)
           haveData_ = true;
       })) {
     link_->SetResponseTimeoutMs(responseTimeoutMs);
-    // SendPacket ends in csIdle; the state before that tells an
-    // acknowledgement from a time-out.
-    QObject::connect(link_.get(), &TDataCommunication::LinkStateChanged, link_.get(),
-                     [this](TLinkState state) {
-                         if (state != csIdle)
-                             lastState_ = state;
-                     });
 }
 
 TDeviceSession::~TDeviceSession() {
@@ -169,18 +185,12 @@ bool TDeviceSession::ReadAll(const QByteArray& code, TDeviceReadout& out) {
     return ReadSettingsRecord(code, out.settingsRecord);
 }
 
-// An acknowledgement accepts the frame. A data reply, a refused code, a
-// time-out, a check-value error and a lost connection all fail the write.
+// A data reply, which carries no key of its own, fails as a refused write.
 bool TDeviceSession::SendWriteFrame(const QByteArray& frame) {
-    lastState_ = csIdle;
-    link_->SetErrorKey({});
-    const bool rejected = link_->SendPacket(frame);
-    if (!rejected && lastState_ == csResponseOK)
+    const TWriteFrameOutcome outcome = SendSettingsWriteFrame(*link_, frame);
+    if (outcome.accepted)
         return true;
-    const QString key = link_->ErrorKey();
-    if (key.isEmpty() || lastState_ == csResponseOK || lastState_ == csDataReceived)
-        return Fail(Key(workflow_key::WriteFailed));
-    return Fail(key);
+    return Fail(outcome.errorKey.isEmpty() ? Key(workflow_key::WriteFailed) : outcome.errorKey);
 }
 
 bool TDeviceSession::WriteSettingsImage(const TDeviceFrame& image, const QByteArray& code) {

@@ -35,9 +35,10 @@ inline constexpr const char* WriteFailed = "ErrorSettingsWriteFailed";
 inline constexpr const char* LoadSettings = "ErrorLoadSettings";
 } // namespace workflow_key
 
-// The held access code's value when no code is known: a flow that finds it
-// must ask for a code before it talks to the device.
+// The held access code when none is known: the next device exchange asks.
 inline constexpr const char* NoAccessCode = "813592";
+// The code a device accepts after a reset to its factory settings.
+inline constexpr const char* FactoryAccessCode = "7085";
 
 // Devices whose firmware word sorts below this are not written or saved.
 inline constexpr const char* MinDeviceFirmware = "V150512";
@@ -70,6 +71,27 @@ struct TFileWritePlan {
 [[nodiscard]] TFileWritePlan PlanFileWrite(const OpenConfigResult& file,
                                            const TDeviceFrame& deviceImage, const QByteArray& code,
                                            const QDate& stamp);
+
+// Merges `incoming` (a file's settings record, collected) into `deviceImage`
+// under the rights (`full`: the code is the administrator code of both sides).
+// Empty on success; "ErrorSettingsWriteFailed" with `detail` when the frame
+// types do not allow a merge: writing the device's own image back would
+// report a success that changed nothing.
+[[nodiscard]] QString MergeForWrite(TDeviceFrame& deviceImage, const TDeviceFrame& incoming,
+                                    bool full, QString& detail);
+
+// How the device took one settings write frame.
+struct TWriteFrameOutcome {
+    bool accepted = false; // acknowledged
+    // Why not: the link's key (a refused code, a time-out, a check-value error
+    // at the device, a lost connection); empty for a reply carrying data.
+    QString errorKey;
+};
+
+// Sends one write frame. Only an acknowledgement accepts it: SendPacket alone
+// cannot tell an acknowledgement from a time-out or a lost link.
+[[nodiscard]] TWriteFrameOutcome SendSettingsWriteFrame(TDataCommunicationT& link,
+                                                        const QByteArray& frame);
 
 // The two encoded type-5 frames (256 and 254 data bytes, Value 0 and 256)
 // of `image` after its settings checksum is set high byte first.
@@ -141,7 +163,6 @@ private:
     std::unique_ptr<TDataCommunicationT> link_;
     TDeviceFrame lastData_;
     bool haveData_ = false;
-    TLinkState lastState_ = TLinkState::csIdle;
     QString errorKey_;
     QString detail_;
 };

@@ -111,6 +111,11 @@ protected:
             messages.push_back({kind, text});
             return true;
         };
+        // A read asks for the access code: the simulator's administrator code.
+        options.accessCodeAnswer = [](QString& code, bool&) {
+            code = QStringLiteral("1234");
+            return true;
+        };
         form = std::make_unique<TMainFormFrm>(std::move(options));
         form->show();
     }

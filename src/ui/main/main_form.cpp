@@ -14,18 +14,24 @@
 #include "settings/device_info.h"
 #include "settings/frequency_filter.h"
 #include "settings/frequency_list_store.h"
+#include "settings/device_workflow.h"
 #include "settings/memory_tables.h"
 #include "ui/diagnostics/about_form.h"
 #include "ui/diagnostics/dev_console_form.h"
 #include "ui/firmware/firmware_frame.h"
 #include "ui/firmware/window_firmware_device.h"
+#include "ui/main/access_code_form.h"
 #include "ui/main/connection_settings_frame.h"
+#include "ui/main/control_bindings.h"
+#include "ui/main/passwords_frame.h"
 #include "ui/main/settings_dialog.h"
 #include "ui/main/window_placement.h"
 #include "ui/reporting/cid_to_uni_form.h"
 #include "ui/reporting/frequency_list_frame.h"
 #include "ui/reporting/reporting_page.h"
 #include "ui/reporting/reporting_settings_frame.h"
+#include "ui/main/settings_workflow.h"
+#include "ui/main/user_rights_frame.h"
 #include "ui/reporting/reporting_state.h"
 
 #include <QApplication>
@@ -113,8 +119,63 @@ bool TMainFormFrm::Granted(const QString& rightChk) const {
     return box && box->isChecked();
 }
 
-bool TMainFormFrm::AskAccessCode(QString& /*code*/, bool& /*remember*/) {
-    return false; // the access-code dialog is not built yet
+bool TMainFormFrm::AskAccessCode(QString& code, bool& remember) {
+    if (options_.accessCodeAnswer)
+        return options_.accessCodeAnswer(code, remember);
+    return RunAccessCodeDialog(this, code, remember);
+}
+
+bool TMainFormFrm::LoadSettingsFromDevice(bool keepOnly, bool noCode, bool askOnce) {
+    return workflow_->LoadSettingsFromDevice(keepOnly, noCode, askOnce);
+}
+
+bool TMainFormFrm::WriteSettingsToDevice(bool fromLinkBuffer, bool alwaysAsk,
+                                         const TDeviceFrame* image) {
+    return workflow_->WriteSettingsToDevice(fromLinkBuffer, alwaysAsk, image);
+}
+
+int TMainFormFrm::CheckDeviceAccess() {
+    return workflow_->CheckDeviceAccess();
+}
+
+bool TMainFormFrm::ReadFromDevice() const {
+    return workflow_->ReadFromDevice();
+}
+
+bool TMainFormFrm::OpenedFromFile() const {
+    return workflow_->OpenedFromFile();
+}
+
+void TMainFormFrm::CollectSettings() {
+    packetManager_->Get(4)->Collect();
+    bindings_->Snapshot();
+}
+
+void TMainFormFrm::DispatchRecord(const TDeviceFrame& record, bool fromDevice) {
+    if (record.FrameType() != settings_layout::SettingsFrameType) {
+        packetManager_->Dispatch(record);
+        return;
+    }
+    emit SettingsAboutToLoad(fromDevice);
+    packetManager_->Dispatch(record);
+    emit SettingsLoaded(fromDevice);
+    bindings_->Snapshot();
+}
+
+QString TMainFormFrm::AskFileName(bool save) {
+    const QString folder =
+        save ? QDir::currentPath() : QDir::currentPath() + QStringLiteral("/Settings");
+    if (options_.fileDialog)
+        return options_.fileDialog(this, save, folder);
+    QFileDialog dialog(
+        this, T(save ? QStringLiteral("SaveSettingsDialog") : QStringLiteral("LoadSettingsDialog")),
+        folder, QStringLiteral("Settings (*.cfg);;All files (*.*)"));
+    dialog.setDefaultSuffix(QStringLiteral("cfg"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 // ---------------------------------------------------------------- layout
@@ -159,7 +220,6 @@ void TMainFormFrm::BuildButtonBar() {
     }
     row->addStretch();
     openLastBtn_->setEnabled(false); // kept for its place in the bar; it has no action
-    connect(readBtn_, &QPushButton::clicked, this, &TMainFormFrm::OnReadClicked);
 }
 
 void TMainFormFrm::BuildPages() {
@@ -170,6 +230,8 @@ void TMainFormFrm::BuildPages() {
     connectionFra_ = new TConnectionSettingsFra(mainTbs_);
     connectionFra_->HideReadAfterConnect();
     connectionFra_->SetMessenger(messenger_);
+    passwordsFra_ = new TPasswordsFra([this] { return adminMode_; }, messenger_, mainTbs_);
+    mainColumn->addWidget(passwordsFra_);
     mainColumn->addStretch();
     mainColumn->addWidget(connectionFra_);
     reportingPage_ = new TReportingPageFra(*this, messenger_, mainPageControl_);
@@ -183,6 +245,7 @@ void TMainFormFrm::BuildPages() {
                                               messenger_, settings2Tbs_);
     auto* settingsRow = new QHBoxLayout(settings2Tbs_);
     settingsRow->addWidget(frequencyListFra_);
+    BuildSettingsPage(*settingsRow);
     firmwareTbs_ = Named(new QWidget(mainPageControl_), "FirmwareTbs");
     firmwareFra_ = new TFirmwareFra(firmwareTbs_);
     (new QVBoxLayout(firmwareTbs_))->addWidget(firmwareFra_);
@@ -190,6 +253,16 @@ void TMainFormFrm::BuildPages() {
     for (QWidget* page :
          {mainTbs_, static_cast<QWidget*>(reportingTbs_), settings2Tbs_, firmwareTbs_, emptyTbs_})
         mainPageControl_->addWidget(page);
+}
+
+void TMainFormFrm::BuildSettingsPage(QHBoxLayout& row) {
+    userRightsFra_ = new TUserRightsFra(settings2Tbs_);
+    mciFra_ = new TMciGroupFra(settings2Tbs_);
+    auto* mciColumn = new QVBoxLayout;
+    mciColumn->addWidget(mciFra_);
+    mciColumn->addStretch();
+    row.addWidget(userRightsFra_);
+    row.addLayout(mciColumn);
 }
 
 void TMainFormFrm::BuildStatusBar() {
@@ -258,8 +331,10 @@ void TMainFormFrm::FormCreate() {
         (void)defaultsCatalogue_->LoadFile(defaults, key); // an unreadable file leaves it empty
     CreateFirmwareUpload();
     packetManager_ = std::make_unique<R52PacketManager>();
-    packetManager_->Get(1)->AddListener(
-        [this](const TDeviceFrame& record) { ShowDeviceInformation(record); });
+    bindings_ = std::make_unique<TControlBindings>(*this);
+    bindings_->Create();
+    workflow_ = std::make_unique<TSettingsWorkflow>(*this);
+    WireSettingsFlows();
     TGLanguage::Instance().TranslateForm(this);
     frequencyListFra_->Load();
     reportingSettingsFra_->RebuildReportingVocabulary();
@@ -276,7 +351,7 @@ void TMainFormFrm::CreateLink() {
     port_ = options_.transportFactory ? options_.transportFactory()
                                       : std::make_unique<TSerialPortTransport>();
     link_ = std::make_unique<TDataCommunicationT>(
-        port_.get(), [this](const TDeviceFrame& record) { packetManager_->Dispatch(record); });
+        port_.get(), [this](const TDeviceFrame& record) { DispatchRecord(record, true); });
     link_->SetResponseTimeoutMs(options_.responseTimeoutMs);
     connect(link_.get(), &TDataCommunicationT::ShowMessage, this,
             [this](const QString& key) { ShowMessage(T(key)); });
@@ -305,6 +380,30 @@ void TMainFormFrm::ReadProgramSettings() {
     (void)LoadPortSettings(*port_, QString::fromLatin1(MainPortKey), connectionName, *settings_);
     if (!options_.portOverride.isEmpty())
         port_->SetPortName(options_.portOverride);
+    // Stored settings mean an earlier run: start without a remembered code.
+    if (!settings_->allKeys().isEmpty()) {
+        connectionFra_->SetRememberCode(false);
+        currentAccessCode_ = QString::fromLatin1(NoAccessCode);
+    }
+}
+
+void TMainFormFrm::WireSettingsFlows() {
+    connect(readBtn_, &QPushButton::clicked, this, &TMainFormFrm::OnReadClicked);
+    connect(writeBtn_, &QPushButton::clicked, this, [this] { workflow_->WriteButton(); });
+    connect(openBtn_, &QPushButton::clicked, this, [this] { workflow_->Open(); });
+    connect(saveBtn_, &QPushButton::clicked, this, [this] { workflow_->Save(); });
+    connectionFra_->SetRestoreHandler([this] { workflow_->RestoreDefaults(); });
+    // Another choice of remembering starts with no code held.
+    if (auto* remember =
+            connectionFra_->findChild<QCheckBox*>(QStringLiteral("rememberAccessCodeChk")))
+        connect(remember, &QCheckBox::clicked, this,
+                [this] { currentAccessCode_ = QString::fromLatin1(NoAccessCode); });
+    connect(userRightsFra_, &TUserRightsFra::RightClicked, this,
+            [this](const QString& name, bool checked) {
+                if (name == QLatin1String("BothFrequenciesAllowedChk"))
+                    emit BothFrequenciesRightClicked(checked);
+                emit RightsChanged();
+            });
 }
 
 // ---------------------------------------------------------------- page tree
@@ -370,8 +469,16 @@ void TMainFormFrm::SetDataLoaded(bool loaded) {
 
 void TMainFormFrm::SetAdminMode(bool admin) {
     adminMode_ = admin;
-    loginModeLab_->setText(T(admin ? QStringLiteral("adminMode") : QStringLiteral("userMode")));
     RebuildTree();
+    for (const char* name : {"NoLangUserRightsPnl", "NoLangFrequencyListPnl",
+                             "BothFrequenciesAllowedChk", "NoLangPasswordsPnl"})
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(name)))
+            w->setVisible(admin);
+    loginModeLab_->setText(T(admin ? QStringLiteral("adminMode") : QStringLiteral("userMode")));
+    loginModeLab_->setStyleSheet(admin ? QStringLiteral("color: red;")
+                                       : QStringLiteral("color: black;"));
+    mainTreeView_->setStyleSheet(admin ? QStringLiteral("QTreeWidget { background: white; }")
+                                       : QStringLiteral("QTreeWidget { background: #F5FFF2; }"));
     UpdateConnectionButtons();
     emit RightsChanged();
 }
@@ -410,19 +517,6 @@ void TMainFormFrm::SetConnected(bool connected) {
 }
 
 // ---------------------------------------------------------------- device
-
-void TMainFormFrm::ShowDeviceInformation(const TDeviceFrame& record) {
-    const TDeviceInfo info = ParseDeviceInfo(record);
-    statusBlPanel_->setText(info.bootLoaderVersion);
-    statusVerPanel_->setText(info.firmwareVersion);
-    statusDevPanel_->setText(info.model);
-    const QString serial = info.hasSerial ? QString::number(info.serial) : QString();
-    serialChanged_ = serial != statusSNPanel_->text();
-    statusSNPanel_->setText(serial);
-    protocolCatalogue_->SetModel(info.model);
-    protocolCatalogue_->SetVersion(info.firmwareVersion);
-    protocolCatalogue_->ReplaceWithDeviceSection(info.profileText);
-}
 
 bool TMainFormFrm::ReadDeviceInformation() {
     const QString modelBefore = statusDevPanel_->text();
@@ -496,9 +590,7 @@ void TMainFormFrm::Disconnect() {
 }
 
 void TMainFormFrm::OnReadClicked() {
-    readRequested_ = true;
-    if (!Connect(true))
-        readRequested_ = false;
+    workflow_->ReadButton();
 }
 
 void TMainFormFrm::OpenSettingsDialog() {

@@ -14,6 +14,7 @@
 
 class QAction;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -30,6 +31,11 @@ namespace r52 {
 class R52PacketManager;
 class TConfigDataModule;
 class TConnectionSettingsFra;
+class TControlBindings;
+class TMciGroupFra;
+class TPasswordsFra;
+class TSettingsWorkflow;
+class TUserRightsFra;
 class TDataCommunicationT;
 class TDiskNotification;
 class TFirmwareFra;
@@ -64,6 +70,12 @@ struct TMainFormOptions {
     std::function<std::unique_ptr<TDiskNotification>()> diskNotifierFactory;
     std::function<std::unique_ptr<TVolumeFinder>()> volumeFinderFactory;
     TUploadTimings uploadTimings;
+    // Answers the access-code question instead of the dialog (tests); null:
+    // the dialog. Same contract as AskAccessCode.
+    std::function<bool(QString& code, bool& remember)> accessCodeAnswer;
+    // Picks the configuration file to save (`save`) or open, starting in
+    // `folder`; empty when cancelled. Null: the file dialogs.
+    std::function<QString(QWidget* parent, bool save, const QString& folder)> fileDialog;
 };
 
 // The shell of the tool: button bar, page tree, pages and device status bar.
@@ -124,6 +136,22 @@ public:
     // The access-code dialog; false when the user closed it. `code` and
     // `remember` change only on OK.
     bool AskAccessCode(QString& code, bool& remember);
+    void SetSerialChanged(bool changed) { serialChanged_ = changed; }
+
+    // The settings flows (Read, Write, Open, Save, factory reset) and the
+    // device exchanges other flows reuse.
+    [[nodiscard]] TSettingsWorkflow& Workflow() const { return *workflow_; }
+    bool LoadSettingsFromDevice(bool keepOnly, bool noCode, bool askOnce);
+    bool WriteSettingsToDevice(bool fromLinkBuffer, bool alwaysAsk,
+                               const TDeviceFrame* image = nullptr);
+    int CheckDeviceAccess();
+    [[nodiscard]] bool ReadFromDevice() const;
+    [[nodiscard]] bool OpenedFromFile() const;
+    // The collect pass of the settings record (date stamp included).
+    void CollectSettings();
+    // Hands a record to the packet manager; a settings record is put into
+    // the controls between SettingsAboutToLoad and SettingsLoaded.
+    void DispatchRecord(const TDeviceFrame& record, bool fromDevice);
 
     // Re-translates the window after a language switch.
     void Retranslate();
@@ -149,6 +177,7 @@ signals:
     void SettingsLoaded(bool fromDevice);
 
 protected:
+    friend class TSettingsWorkflow;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -166,8 +195,10 @@ private:
     void RebuildTree();
     void OnTreeSelection();
     void ShowPageForKey(const QString& key);
-    void ShowDeviceInformation(const TDeviceFrame& record);
     bool ReadDeviceInformation();
+    void BuildSettingsPage(QHBoxLayout& row);
+    void WireSettingsFlows();
+    [[nodiscard]] QString AskFileName(bool save);
     void CheckFirmwareAge(bool showTooOld, bool& result);
     void UpdateConnectionButtons();
     void OnReadClicked();
@@ -205,6 +236,8 @@ private:
     std::unique_ptr<TVolumeFinder> volumeFinder_;
     std::unique_ptr<TWindowFirmwareDevice> firmwareDevice_;
     std::unique_ptr<TFirmwareUpload> firmwareUpload_;
+    std::unique_ptr<TControlBindings> bindings_;
+    std::unique_ptr<TSettingsWorkflow> workflow_;
 
     QFrame* buttonsPnl_ = nullptr;
     QPushButton* readBtn_ = nullptr;
@@ -233,6 +266,9 @@ private:
     TReportingSettingsFra* reportingSettingsFra_ = nullptr;
     std::unique_ptr<TFrequencyListStore> frequencyStore_;
     TFrequencyListFra* frequencyListFra_ = nullptr;
+    TPasswordsFra* passwordsFra_ = nullptr;
+    TUserRightsFra* userRightsFra_ = nullptr;
+    TMciGroupFra* mciFra_ = nullptr;
 };
 
 } // namespace r52

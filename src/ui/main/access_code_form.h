@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace r52 {
+
+// Asks for the access code: 4 to 6 characters of any kind, shown as stars,
+// and whether to remember it. OK is the default button; closing cancels.
+class TAccessCodeFrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAccessCodeFrm(QWidget* parent = nullptr);
+
+    [[nodiscard]] QString Code() const;
+    [[nodiscard]] bool Remember() const;
+    void SetRemember(bool on);
+
+private:
+    void UpdateOk();
+
+    QLineEdit* accessCodeEdt_;
+    QCheckBox* rememberChk_;
+    QPushButton* okBtn_;
+};
+
+// Runs the dialog modally over `parent`, centred on it. The edit starts empty
+// whatever `code` holds. On OK `code` and `remember` take the dialog's values
+// and the result is true; otherwise nothing changes.
+bool RunAccessCodeDialog(QWidget* parent, QString& code, bool& remember);
+
+} // namespace r52

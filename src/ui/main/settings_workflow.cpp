@@ -1,0 +1,413 @@
+#include "ui/main/settings_workflow.h"
+
+#include "diagnostics/dev_log.h"
+#include "link/data_communication.h"
+#include "protocol/packet_manager.h"
+#include "settings/config_data_module.h"
+#include "settings/config_file.h"
+#include "settings/device_workflow.h"
+#include "settings/frequency_filter.h"
+#include "settings/memory_tables.h"
+#include "settings/settings_image.h"
+#include "ui/diagnostics/wait_form.h"
+#include "ui/main/connection_settings_frame.h"
+#include "ui/main/control_bindings.h"
+#include "ui/main/main_form.h"
+#include "ui/reporting/reporting_state.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+
+namespace r52 {
+
+namespace {
+
+// Attempts of an exchange that runs without a dialog the user could cancel.
+constexpr int UnattendedAttempts = 3;
+
+QString NoCode() {
+    return QString::fromLatin1(NoAccessCode);
+}
+
+bool HoldsNoCode(const QString& code) {
+    return code.isEmpty() || code == NoCode();
+}
+
+QByteArray CodeBytes(const QString& code) {
+    return code.toLatin1();
+}
+
+} // namespace
+
+void TSettingsWorkflow::ShowKey(const QString& key, bool error) {
+    form_.messenger_(&form_, error ? TMessageKind::Error : TMessageKind::Plain, QString(),
+                     form_.T(key));
+}
+
+TDeviceFrame TSettingsWorkflow::LinkSettingsImage() const {
+    TDeviceFrame frame;
+    const QByteArray& buffer = form_.link_->SettingsBuffer();
+    std::copy_n(buffer.cbegin(), std::min<qsizetype>(buffer.size(), FrameMaxSize),
+                frame.bytes.begin());
+    return frame;
+}
+
+// ---------------------------------------------------------------- load
+
+// The code of one read attempt: a remembered code on the first attempt, else
+// the dialog. A retry always asks, so a refused code never loops unseen.
+bool TSettingsWorkflow::ObtainCode(bool first, bool askOnce, QString& code) {
+    code = form_.currentAccessCode_;
+    bool remember = form_.connectionFra_->RememberCode();
+    if (first && !HoldsNoCode(code) && (remember || askOnce))
+        return true;
+    if (!form_.AskAccessCode(code, remember))
+        return false;
+    form_.connectionFra_->SetRememberCode(remember);
+    return true;
+}
+
+bool TSettingsWorkflow::LoadSettingsFromDevice(bool keepOnly, bool noCode, bool askOnce) {
+    for (int attempt = 1;; ++attempt) {
+        QString code;
+        if (!noCode && !ObtainCode(attempt == 1, askOnce, code))
+            return false;
+        const QString before = form_.currentAccessCode_;
+        if (!noCode)
+            form_.currentAccessCode_ = code; // the show pass decides the mode by it
+        ShowWaitWindow(form_);
+        const bool ok = form_.link_->ReadSettings(CodeBytes(code), keepOnly, noCode);
+        form_.currentAccessCode_ = before;
+        if (ok) {
+            if (!noCode)
+                form_.currentAccessCode_ = code;
+            else
+                form_.currentAccessCode_.clear();
+            AfterLoad(keepOnly);
+            return true;
+        }
+        const QString key = form_.link_->ErrorKey();
+        if (!key.isEmpty() &&
+            !form_.messenger_(&form_, TMessageKind::Error, QString(), form_.T(key)))
+            return false;
+        // Without a dialog to cancel (the factory reset) the repeats are bounded.
+        if (noCode && attempt >= UnattendedAttempts) {
+            ShowKey(QStringLiteral("ErrorRestoreFailed"));
+            return false;
+        }
+    }
+}
+
+void TSettingsWorkflow::AfterLoad(bool keepOnly) {
+    form_.SetDataLoaded(true);
+    if (keepOnly)
+        return;
+    form_.ShowPageForKey(form_.currentPageKey_.isEmpty() ? QStringLiteral("EmptyTbs")
+                                                         : form_.currentPageKey_);
+    emit form_.RightsChanged();
+    if (auto* both = form_.findChild<QCheckBox*>(QStringLiteral("BothFrequenciesAllowedChk")))
+        emit form_.BothFrequenciesRightClicked(both->isChecked());
+}
+
+int TSettingsWorkflow::CheckDeviceAccess() {
+    if (!LoadSettingsFromDevice(true, false, false))
+        return -1;
+    return CheckAccessCode(CodeBytes(form_.currentAccessCode_), LinkSettingsImage());
+}
+
+// ---------------------------------------------------------------- write
+
+bool TSettingsWorkflow::ObtainWriteCode(bool& first, bool alwaysAsk, QString& code) {
+    code = form_.currentAccessCode_;
+    if (!alwaysAsk && !HoldsNoCode(code))
+        return true;
+    bool remember = form_.connectionFra_->RememberCode();
+    if (first && !HoldsNoCode(code) && remember) {
+        first = false;
+        return true;
+    }
+    if (!form_.AskAccessCode(code, remember))
+        return false;
+    form_.connectionFra_->SetRememberCode(remember);
+    return true;
+}
+
+TDeviceFrame TSettingsWorkflow::ChooseImage(bool fromLinkBuffer, const TDeviceFrame* image) {
+    if (image)
+        return *image;
+    if (fromLinkBuffer)
+        return LinkSettingsImage();
+    form_.CollectSettings();
+    return form_.packetManager_->Get(4)->Record();
+}
+
+// Both frames; only an acknowledgement accepts one. `partly`: the first
+// frame was taken and the second was not.
+bool TSettingsWorkflow::SendImage(const TDeviceFrame& image, const QString& code, bool& partly,
+                                  QString& errorKey) {
+    const auto frames = BuildSettingsWriteFrames(image, CodeBytes(code));
+    DevLog(QStringLiteral("Data length is %1").arg(frames[0].size()));
+    DevLog(QStringLiteral("Writing first data packet."));
+    ShowWaitWindow(form_);
+    TWriteFrameOutcome outcome = SendSettingsWriteFrame(*form_.link_, frames[0]);
+    partly = false;
+    if (outcome.accepted) {
+        DevLog(QStringLiteral("Writing second data packet."));
+        ShowWaitWindow(form_);
+        outcome = SendSettingsWriteFrame(*form_.link_, frames[1]);
+        partly = !outcome.accepted;
+    }
+    errorKey = outcome.errorKey;
+    return outcome.accepted;
+}
+
+bool TSettingsWorkflow::WriteSettingsToDevice(bool fromLinkBuffer, bool alwaysAsk,
+                                              const TDeviceFrame* image) {
+    bool first = !HoldsNoCode(form_.currentAccessCode_);
+    for (;;) {
+        QString code;
+        if (!ObtainWriteCode(first, alwaysAsk, code))
+            return false;
+        bool partly = false;
+        QString key;
+        if (SendImage(ChooseImage(fromLinkBuffer, image), code, partly, key)) {
+            DevLog(QLatin1String(WritingSucceededText));
+            form_.currentAccessCode_ = code;
+            form_.SetDataLoaded(true);
+            if (!fromLinkBuffer) {
+                form_.ShowPageForKey(form_.currentPageKey_);
+                form_.tables_->FrequencyFilter().SetFiltered(true);
+            }
+            return true;
+        }
+        // The device holds the new first half and its old second half now.
+        const QString partNote =
+            partly ? form_.T(QStringLiteral("ErrorPartlyWritten")) + QStringLiteral("\n\n")
+                   : QString();
+        if (key.isEmpty()) {
+            DevLog(QStringLiteral("Writing failed with unknown error."));
+            form_.messenger_(&form_, TMessageKind::Plain, QString(),
+                             partNote + form_.T(QLatin1String(workflow_key::WriteFailed)));
+            form_.SetDataLoaded(true); // Write stays available to try again
+            return false;
+        }
+        DevLog(QStringLiteral("Writing failed with error ") + key);
+        form_.currentAccessCode_ = NoCode();
+        if (first && !partly) {
+            first = false; // a remembered code the device refused: ask at once
+            continue;
+        }
+        first = false;
+        if (!form_.messenger_(&form_, TMessageKind::Error, QString(), partNote + form_.T(key))) {
+            form_.SetDataLoaded(true);
+            return false;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- buttons
+
+bool TSettingsWorkflow::ReadButton() {
+    form_.readRequested_ = true;
+    if (!form_.Connect(true)) {
+        form_.readRequested_ = false;
+        return false;
+    }
+    const bool ok = LoadSettingsFromDevice(false, false, false);
+    for (int n : {1, 2})
+        form_.reportingState_->SetCodesCustomised(n, true);
+    if (ok) {
+        readFromDevice_ = true;
+        openedFromFile_ = false;
+    }
+    return ok;
+}
+
+// Another device type than the one whose data is shown: the earlier data
+// comes back and nothing is written.
+bool TSettingsWorkflow::CheckTypeUnchanged(const QString& typeBefore, const TDeviceFrame& info,
+                                           const TDeviceFrame& settings,
+                                           const QByteArray& profile) {
+    const QString typeNow = form_.statusDevPanel_->text();
+    if (typeBefore.isEmpty() || CheckDeviceType(typeBefore, typeNow).isEmpty())
+        return true;
+    form_.DispatchRecord(info, false);
+    form_.DispatchRecord(settings, false);
+    form_.link_->SetTextBuffer(profile);
+    form_.protocolCatalogue_->AppendText(form_.link_->ProfileText());
+    emit form_.DeviceModelChanged();
+    ShowKey(QLatin1String(workflow_key::DeviceTypeDiffer));
+    form_.SetDataLoaded(true);
+    return false;
+}
+
+bool TSettingsWorkflow::WriteButton() {
+    DevLog(QStringLiteral("Write button clicked"));
+    const TDeviceFrame info = form_.packetManager_->Get(1)->Record();
+    const TDeviceFrame settings = form_.packetManager_->Get(4)->Record();
+    const QByteArray profile = form_.link_->TextBuffer();
+    const QString typeBefore = form_.statusDevPanel_->text();
+    form_.readRequested_ = true;
+    DevLog(QStringLiteral("Reading device info"));
+    if (readFromDevice_ || openedFromFile_) {
+        if (!form_.Connect(true)) {
+            form_.readRequested_ = false;
+            return false;
+        }
+    } else if (!ReadButton()) {
+        return false;
+    }
+    if (!CheckTypeUnchanged(typeBefore, info, settings, profile))
+        return false;
+    if (form_.serialChanged_ && CheckDeviceAccess() < 0)
+        return false;
+    if (openedFromFile_)
+        return WriteFileImage();
+    DevLog(QStringLiteral("Writing data. Data was read from device."));
+    return WriteSettingsToDevice(false, false);
+}
+
+// The file's image merged into the device's under the rights of the code.
+bool TSettingsWorkflow::WriteFileImage() {
+    if (!LoadSettingsFromDevice(true, false, true))
+        return false;
+    DevLog(QStringLiteral("Writing data. Data was read from file."));
+    form_.CollectSettings();
+    TDeviceFrame device = LinkSettingsImage();
+    const bool full =
+        CheckAccessCode(CodeBytes(form_.currentAccessCode_), device) == 1 && form_.adminMode_;
+    QString detail;
+    const QString key = MergeForWrite(device, form_.packetManager_->Get(4)->Record(), full, detail);
+    if (!key.isEmpty()) {
+        form_.messenger_(&form_, TMessageKind::Error, QString(),
+                         form_.T(key) + QStringLiteral("\n\n") + detail);
+        return false;
+    }
+    return WriteSettingsToDevice(false, false, &device);
+}
+
+// ---------------------------------------------------------------- files
+
+bool TSettingsWorkflow::Save() {
+    if (!readFromDevice_ && !openedFromFile_ && !ReadButton()) {
+        form_.saveBtn_->setEnabled(false);
+        form_.writeBtn_->setEnabled(false);
+        return false;
+    }
+    const QString fileName = form_.AskFileName(true);
+    if (fileName.isEmpty())
+        return false;
+    form_.CollectSettings();
+    const ConfigFileParts parts{form_.packetManager_->Get(1)->Record(), form_.link_->TextBuffer(),
+                                form_.packetManager_->Get(4)->Record(),
+                                CodeBytes(form_.currentAccessCode_)};
+    // Written whole to a temporary file and renamed: a failed save leaves an
+    // existing file as it was.
+    const QString key = SaveConfigFile(fileName, parts);
+    if (!key.isEmpty()) {
+        ShowKey(key, false);
+        return false;
+    }
+    return true;
+}
+
+bool TSettingsWorkflow::OpenAccessCode(const OpenConfigResult& file, int& check) {
+    bool retry = !HoldsNoCode(form_.currentAccessCode_) && form_.connectionFra_->RememberCode();
+    for (;;) {
+        QString code = form_.currentAccessCode_;
+        bool remember = form_.connectionFra_->RememberCode();
+        if (HoldsNoCode(code) || !remember) {
+            code.clear();
+            if (!form_.AskAccessCode(code, remember))
+                return false;
+            form_.connectionFra_->SetRememberCode(remember);
+        }
+        check = CheckFileAccessCode(file, CodeBytes(code));
+        if (check >= 0)
+            return true;
+        form_.connectionFra_->SetRememberCode(false);
+        if (retry) {
+            retry = false;
+            continue;
+        }
+        if (!form_.messenger_(&form_, TMessageKind::Error, QString(),
+                              form_.T(QLatin1String(config_file_key::BadAccessCode))))
+            return false;
+    }
+}
+
+void TSettingsWorkflow::ShowOpenedFile(const OpenConfigResult& file, int check) {
+    const QString modelBefore = form_.statusDevPanel_->text();
+    form_.SetAdminMode(check == 1);
+    form_.DispatchRecord(file.infoFrame, false);
+    form_.link_->SetTextBuffer(file.profileText);
+    if (file.hasProfileText)
+        form_.protocolCatalogue_->AppendText(form_.link_->ProfileText());
+    if (form_.statusDevPanel_->text() != modelBefore)
+        emit form_.DeviceModelChanged();
+    openedFromFile_ = true;
+    readFromDevice_ = false;
+    if (file.settingsIsType4) {
+        form_.DispatchRecord(file.settingsFrame, false);
+        form_.ShowPageForKey(form_.currentPageKey_);
+    }
+    form_.SetAdminMode(check == 1);
+    emit form_.RightsChanged();
+    form_.SetDataLoaded(true);
+    form_.saveBtn_->setEnabled(true);
+    form_.writeBtn_->setEnabled(true);
+    // No code is held after an open: the next device exchange asks for one.
+    form_.currentAccessCode_ = NoCode();
+}
+
+bool TSettingsWorkflow::Open() {
+    const QString shownType = form_.statusDevPanel_->text();
+    const QString fileName = form_.AskFileName(false);
+    if (fileName.isEmpty())
+        return false;
+    const OpenConfigResult file = OpenConfigFile(fileName, shownType);
+    if (file.askHardwareDiffer &&
+        !form_.messenger_(&form_, TMessageKind::Question, QString(),
+                          form_.T(QLatin1String(config_file_key::HardwaresDiffer))))
+        return false;
+    if (!file.errorKey.isEmpty()) {
+        ShowKey(file.errorKey, file.errorKey != QLatin1String(config_file_key::ErrorLoadSettings));
+        return false;
+    }
+    int check = -1;
+    if (!OpenAccessCode(file, check))
+        return false;
+    ShowOpenedFile(file, check);
+    return true;
+}
+
+// ---------------------------------------------------------------- factory reset
+
+bool TSettingsWorkflow::RestoreDefaults() {
+    if (!form_.messenger_(&form_, TMessageKind::Question, form_.T(QStringLiteral("Confirm")),
+                          form_.T(QStringLiteral("ConfirmReset"))))
+        return false;
+    if (!form_.Connect(true))
+        return false;
+    const int access = CheckDeviceAccess();
+    if (access < 0)
+        return false;
+    if (access == 0) {
+        ShowKey(QStringLiteral("adminModeOnly"));
+        return false;
+    }
+    if (!LoadSettingsFromDevice(false, true, false))
+        return false;
+    form_.currentAccessCode_ = QString::fromLatin1(FactoryAccessCode);
+    const bool ok = LoadSettingsFromDevice(false, false, true);
+    if (ok) {
+        readFromDevice_ = true;
+        openedFromFile_ = false;
+    }
+    return ok;
+}
+
+} // namespace r52

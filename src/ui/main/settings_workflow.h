@@ -1,0 +1,65 @@
+#pragma once
+
+// The window's settings flows: Read and Write, the device exchanges other
+// flows reuse (load the settings, write an image, check the held code against
+// the device), Open and Save of configuration files, and the factory reset.
+// The rules they share with r52cli (merge, write frames, acceptance of a write
+// frame, device type, files) are the core's.
+
+#include "protocol/frame.h"
+
+#include <QString>
+
+namespace r52 {
+
+class TMainFormFrm;
+struct OpenConfigResult;
+
+class TSettingsWorkflow {
+public:
+    explicit TSettingsWorkflow(TMainFormFrm& form) : form_(form) {}
+
+    // Reads the device's settings image. With `keepOnly` it stays in the
+    // link's settings buffer, else it is shown. `noCode`: the factory reset,
+    // which sends no code. `askOnce`: a held code is used without asking on
+    // the first attempt. False when the user gave up or cancelled.
+    bool LoadSettingsFromDevice(bool keepOnly, bool noCode, bool askOnce);
+    // Writes `image`, else the link's settings buffer (`fromLinkBuffer`), else
+    // the collected settings record. True when the device acknowledged both
+    // frames; the outcome is also logged and shown.
+    bool WriteSettingsToDevice(bool fromLinkBuffer, bool alwaysAsk,
+                               const TDeviceFrame* image = nullptr);
+    // 1: the held code is the device's administrator code; 0: its user code;
+    // -1: neither, or the settings could not be read.
+    int CheckDeviceAccess();
+
+    bool ReadButton();
+    bool WriteButton();
+    bool Save();
+    bool Open();
+    bool RestoreDefaults();
+
+    [[nodiscard]] bool ReadFromDevice() const { return readFromDevice_; }
+    [[nodiscard]] bool OpenedFromFile() const { return openedFromFile_; }
+    // The device's image as last read into the link's buffer alone.
+    [[nodiscard]] TDeviceFrame LinkSettingsImage() const;
+
+private:
+    bool ObtainCode(bool first, bool askOnce, QString& code);
+    bool ObtainWriteCode(bool& first, bool alwaysAsk, QString& code);
+    [[nodiscard]] TDeviceFrame ChooseImage(bool fromLinkBuffer, const TDeviceFrame* image);
+    bool SendImage(const TDeviceFrame& image, const QString& code, bool& partly, QString& errorKey);
+    void AfterLoad(bool keepOnly);
+    bool CheckTypeUnchanged(const QString& typeBefore, const TDeviceFrame& info,
+                            const TDeviceFrame& settings, const QByteArray& profile);
+    bool WriteFileImage();
+    bool OpenAccessCode(const OpenConfigResult& file, int& check);
+    void ShowOpenedFile(const OpenConfigResult& file, int check);
+    void ShowKey(const QString& key, bool error = true);
+
+    TMainFormFrm& form_;
+    bool readFromDevice_ = false;
+    bool openedFromFile_ = false;
+};
+
+} // namespace r52
