@@ -1,0 +1,415 @@
+// Read, write, open and save on the real main window against the simulated
+// R52 (admin code 1234, user code 5678), with the access codes answered
+// through the window's question seam.
+#include "diagnostics/dev_log.h"
+#include "file_helpers.h"
+#include "i18n/g_language.h"
+#include "link/serial_port_transport.h"
+#include "protocol/packet_manager.h"
+#include "settings/config_file.h"
+#include "settings/device_workflow.h"
+#include "settings/settings_image.h"
+#include "sim_process.h"
+#include "ui/diagnostics/wait_form.h"
+#include "ui/main/connection_settings_frame.h"
+#include "ui/main/main_form.h"
+#include "ui/main/settings_workflow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace r52 {
+namespace {
+
+namespace sl = settings_layout;
+
+const QString Admin = QStringLiteral("1234");
+const QString User = QStringLiteral("5678");
+
+class SettingsFlowTest : public ::testing::Test {
+protected:
+    QTemporaryDir programDir;
+    QTemporaryDir settingsDir;
+    QTemporaryDir files;
+    test::SimProcess sim;
+    std::unique_ptr<TMainFormFrm> form;
+    // In order: "ask" for each access-code question, "box:<kind>:<text>" for
+    // each message shown.
+    QStringList events;
+    QStringList codeAnswers; // taken one per question; none left: cancel
+    QString nextFile;        // what the file dialog answers
+    bool answerQuestions = true;
+
+    void SetUp() override {
+        ASSERT_TRUE(programDir.isValid() && settingsDir.isValid() && files.isValid());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(R52_BIN_DIR "/GLanguage.lng"),
+                                programDir.filePath(QStringLiteral("GLanguage.lng"))));
+    }
+
+    void TearDown() override {
+        form.reset();
+        TDevLog::Instance().SetEnabled(false);
+        TDevLog::Instance().Clear();
+    }
+
+    void Start(const QStringList& simOptions = {}, int timeoutMs = 5000) {
+        ASSERT_TRUE(sim.Start(simOptions)) << sim.Error().toStdString();
+        QSettings store(settingsDir.filePath(QStringLiteral("R52config.conf")),
+                        QSettings::IniFormat);
+        store.setValue(QStringLiteral("MainComport/Port"), sim.PortPath());
+        store.sync();
+        TMainFormOptions options;
+        options.programDir = programDir.path();
+        options.settingsDir = settingsDir.path();
+        options.responseTimeoutMs = timeoutMs;
+        options.reconnectDelayMs = 20;
+        options.portLister = [] { return std::vector<TPortDescription>{}; };
+        options.messenger = [this](QWidget*, TMessageKind kind, const QString&,
+                                   const QString& text) {
+            events << QStringLiteral("box:%1:%2").arg(static_cast<int>(kind)).arg(text);
+            return answerQuestions;
+        };
+        options.accessCodeAnswer = [this](QString& code, bool&) {
+            events << QStringLiteral("ask");
+            if (codeAnswers.isEmpty())
+                return false;
+            code = codeAnswers.takeFirst();
+            return true;
+        };
+        options.fileDialog = [this](QWidget*, bool, const QString&) { return nextFile; };
+        form = std::make_unique<TMainFormFrm>(std::move(options));
+        form->show();
+    }
+
+    template <typename T> T* Child(const char* name) const {
+        T* child = form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+
+    // The wait window closes itself once it finds the link idle; until then
+    // the button bar is locked.
+    static void WaitWindowClosed() {
+        ASSERT_TRUE(QTest::qWaitFor([] { return TGWaitFrm::Current() == nullptr; }, 20000));
+    }
+
+    void Click(const char* button) {
+        WaitWindowClosed();
+        auto* b = Child<QPushButton>(button);
+        ASSERT_TRUE(b->isEnabled()) << button;
+        b->click();
+    }
+
+    bool Read(const QString& code) {
+        codeAnswers = {code};
+        return form->Workflow().ReadButton();
+    }
+
+    QStringList TreeKeys() const {
+        QStringList keys;
+        auto* tree = Child<QTreeWidget>("MainTreeView");
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            keys << tree->topLevelItem(i)->data(0, TGLanguage::KeyRole).toString();
+        return keys;
+    }
+
+    void SelectTreeKey(const QString& key) {
+        auto* tree = Child<QTreeWidget>("MainTreeView");
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            if (tree->topLevelItem(i)->data(0, TGLanguage::KeyRole).toString() == key)
+                tree->setCurrentItem(tree->topLevelItem(i));
+    }
+
+    QStringList Boxes() const { return events.filter(QStringLiteral("box:")); }
+
+    static QString T(const char* key) {
+        return TGLanguage::Instance().Translate(QString::fromLatin1(key));
+    }
+
+    // The device's settings image, read beside the window.
+    TDeviceFrame DeviceImage(const QString& code = Admin) {
+        TSerialPortTransport port(sim.PortPath());
+        TDeviceSession session(port, 5000);
+        TDeviceFrame image;
+        EXPECT_TRUE(session.Connect());
+        EXPECT_TRUE(session.ReadSettingsRecord(code.toLatin1(), image))
+            << session.ErrorKey().toStdString();
+        return image;
+    }
+
+    QString File(const char* name) const { return files.filePath(QString::fromLatin1(name)); }
+};
+
+// The settings data of two records without the checksum and the date stamp.
+QByteArray Comparable(const TDeviceFrame& record) {
+    QByteArray data(reinterpret_cast<const char*>(record.DataArea().data()), sl::DataSize);
+    data.replace(static_cast<qsizetype>(sl::Checksum), 2, QByteArray(2, '\0'));
+    data.replace(static_cast<qsizetype>(sl::DateStamp), 3, QByteArray(3, '\0'));
+    return data;
+}
+
+TEST_F(SettingsFlowTest, ReadWithTheAdminCodeFillsTheControlsInAdminMode) {
+    Start();
+    ASSERT_TRUE(Read(Admin));
+    EXPECT_TRUE(form->AdminMode());
+    EXPECT_TRUE(form->DataLoaded());
+    EXPECT_TRUE(form->ReadFromDevice());
+    EXPECT_EQ(form->CurrentAccessCode(), Admin);
+    EXPECT_EQ(Child<QLineEdit>("AdminCodeEdt")->text(), Admin);
+    EXPECT_EQ(Child<QLineEdit>("UserCodeEdt")->text(), User);
+    EXPECT_EQ(Child<QLineEdit>("AdminCodeEdt")->echoMode(), QLineEdit::Password);
+    // User rights 0b01010001 and extra rights 0b11 of the simulator's image.
+    const std::pair<const char*, bool> rights[] = {
+        {"AccountIDChk", true},         {"SystemChk", false},
+        {"ProtocolChk", false},         {"RFChk", false},
+        {"ReportingSettingsChk", true}, {"BothFrequenciesAllowedChk", false},
+        {"CIDtoUNIChk", true},          {"powerChk", false},
+        {"reportRepeatsChk", true},     {"identificationChk", true}};
+    for (const auto& [name, on] : rights)
+        EXPECT_EQ(Child<QCheckBox>(name)->isChecked(), on) << name;
+    // MCI: active, speed 4 (9600), address 1, repeater 3.
+    EXPECT_TRUE(Child<QCheckBox>("activeChk")->isChecked());
+    EXPECT_EQ(Child<QComboBox>("speedCmb")->currentText(), QStringLiteral("9600"));
+    EXPECT_EQ(Child<QComboBox>("selfAddrCmb")->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(Child<QComboBox>("repeaterIDCmb")->currentText(), QStringLiteral("3"));
+    EXPECT_EQ(Child<QLineEdit>("StatusDevPanel")->text(), QStringLiteral("R52C"));
+    WaitWindowClosed();
+    EXPECT_TRUE(Child<QPushButton>("SaveBtn")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>("WriteBtn")->isEnabled());
+    EXPECT_EQ(events, QStringList{QStringLiteral("ask")});
+}
+
+TEST_F(SettingsFlowTest, ReadWithTheUserCodeGivesUserModeWithTheDevicesRights) {
+    Start();
+    SelectTreeKey(QStringLiteral("SettingsTvi"));
+    ASSERT_EQ(form->CurrentPageKey(), QStringLiteral("SettingsTvi"));
+    ASSERT_TRUE(Read(User));
+    EXPECT_FALSE(form->AdminMode());
+    EXPECT_EQ(TreeKeys(), (QStringList{QStringLiteral("MainTvi"), QStringLiteral("ReportingTvi")}));
+    EXPECT_EQ(form->CurrentPageKey(), QStringLiteral("MainTvi"));
+    EXPECT_TRUE(Child<QWidget>("NoLangPasswordsPnl")->isHidden());
+    EXPECT_TRUE(Child<QWidget>("NoLangUserRightsPnl")->isHidden());
+    EXPECT_FALSE(Child<QPushButton>("RestoreBtn")->isEnabled());
+    EXPECT_EQ(Child<QLabel>("loginModeLab")->text(), T("userMode"));
+    // Gated groups follow the rights byte 0b01010001.
+    EXPECT_TRUE(form->Granted(QStringLiteral("AccountIDChk")));
+    EXPECT_TRUE(form->Granted(QStringLiteral("ReportingSettingsChk")));
+    EXPECT_FALSE(form->Granted(QStringLiteral("ProtocolChk")));
+    EXPECT_FALSE(form->Granted(QStringLiteral("BothFrequenciesAllowedChk")));
+    EXPECT_FALSE(form->Granted(QStringLiteral("powerChk")));
+}
+
+TEST_F(SettingsFlowTest, ReadSaveOpenSaveKeepsEveryByteOfTheDevice) {
+    Start();
+    const TDeviceFrame device = DeviceImage();
+    ASSERT_TRUE(Read(Admin));
+    nextFile = File("first.cfg");
+    ASSERT_TRUE(form->Workflow().Save());
+    codeAnswers = {Admin};
+    nextFile = File("first.cfg");
+    ASSERT_TRUE(form->Workflow().Open());
+    EXPECT_TRUE(form->OpenedFromFile());
+    EXPECT_TRUE(form->AdminMode());
+    EXPECT_EQ(form->CurrentAccessCode(), QString::fromLatin1(NoAccessCode));
+    nextFile = File("second.cfg");
+    ASSERT_TRUE(form->Workflow().Save());
+
+    const OpenConfigResult first = OpenConfigFile(File("first.cfg"), {});
+    const OpenConfigResult second = OpenConfigFile(File("second.cfg"), {});
+    ASSERT_TRUE(first.errorKey.isEmpty() && second.errorKey.isEmpty());
+    EXPECT_EQ(first.infoFrame, second.infoFrame);
+    EXPECT_EQ(first.profileText, second.profileText);
+    EXPECT_EQ(first.fileAccessCode, Admin.toLatin1());
+    EXPECT_EQ(Comparable(first.settingsFrame), Comparable(second.settingsFrame));
+    EXPECT_EQ(Comparable(first.settingsFrame), Comparable(device));
+    EXPECT_EQ(TSettingsImage(second.settingsFrame).DateStamp(), QDate::currentDate());
+}
+
+TEST_F(SettingsFlowTest, OpenWithTheUserCodeGivesUserModeAndAWrongCodeIsAskedAgain) {
+    Start();
+    ASSERT_TRUE(Read(Admin));
+    nextFile = File("site.cfg");
+    ASSERT_TRUE(form->Workflow().Save());
+    codeAnswers = {QStringLiteral("0000"), User};
+    events.clear();
+    ASSERT_TRUE(form->Workflow().Open());
+    EXPECT_FALSE(form->AdminMode());
+    EXPECT_EQ(events,
+              (QStringList{QStringLiteral("ask"), QStringLiteral("box:0:") + T("badAccessCode"),
+                           QStringLiteral("ask")}));
+}
+
+// The window's write of a file image under the user code: the device keeps
+// its codes, its rights bytes and every group whose right is clear.
+TEST_F(SettingsFlowTest, FileWrittenWithTheUserCodeKeepsTheDevicesGuardedGroups) {
+    Start();
+    const TDeviceFrame before = DeviceImage();
+    ASSERT_TRUE(Read(Admin));
+    nextFile = File("site.cfg");
+    ASSERT_TRUE(form->Workflow().Save());
+    // Another site's file: every group changed, rights byte all set.
+    OpenConfigResult file = OpenConfigFile(nextFile, {});
+    TSettingsImage edited(file.settingsFrame);
+    edited.SetAccountId(ReportingNetwork::Net1, 0x2222);        // right set: written
+    edited.SetTestDelayHours(ReportingNetwork::Net1, 7);        // reporting right set
+    edited.SetProtocol(ReportingNetwork::Net1, 1);              // right clear: kept
+    edited.SetRadioPower(ReportingNetwork::Net2, sl::PowerLow); // right clear: kept
+    edited.SetU8(52, 0x5A);                                     // no right guards it
+    edited.SetUserRights(0xFF);
+    ASSERT_TRUE(edited.SetAdminCode("9999"));
+    ASSERT_TRUE(SaveConfigFile(nextFile,
+                               {file.infoFrame, file.profileText, edited.Record(), User.toLatin1()})
+                    .isEmpty());
+
+    codeAnswers = {User, User};
+    ASSERT_TRUE(form->Workflow().Open());
+    EXPECT_FALSE(form->AdminMode());
+    ASSERT_TRUE(form->Workflow().WriteButton());
+    const TSettingsImage after(DeviceImage());
+    const TSettingsImage device(before);
+    EXPECT_EQ(after.AccountId(ReportingNetwork::Net1), 0x2222);
+    EXPECT_EQ(after.TestDelayHours(ReportingNetwork::Net1), 7);
+    EXPECT_EQ(after.U8(52), 0x5A);
+    EXPECT_EQ(after.Protocol(ReportingNetwork::Net1), device.Protocol(ReportingNetwork::Net1));
+    EXPECT_EQ(after.RadioPower(ReportingNetwork::Net2), device.RadioPower(ReportingNetwork::Net2));
+    EXPECT_EQ(after.AdminCode(), Admin.toLatin1());
+    EXPECT_EQ(after.UserRights(), device.UserRights());
+    EXPECT_EQ(after.ExtraRights(), device.ExtraRights());
+    EXPECT_EQ(after.DateStamp(), QDate::currentDate());
+}
+
+TEST_F(SettingsFlowTest, FileWrittenWithTheAdminCodeReplacesTheDeviceImage) {
+    Start();
+    ASSERT_TRUE(Read(Admin));
+    nextFile = File("site.cfg");
+    ASSERT_TRUE(form->Workflow().Save());
+    OpenConfigResult file = OpenConfigFile(nextFile, {});
+    TSettingsImage edited(file.settingsFrame);
+    edited.SetProtocol(ReportingNetwork::Net1, 1);
+    edited.SetUserRights(0x0F);
+    ASSERT_TRUE(SaveConfigFile(
+                    nextFile, {file.infoFrame, file.profileText, edited.Record(), Admin.toLatin1()})
+                    .isEmpty());
+    codeAnswers = {Admin, Admin};
+    ASSERT_TRUE(form->Workflow().Open());
+    ASSERT_TRUE(form->Workflow().WriteButton());
+    EXPECT_EQ(Comparable(DeviceImage()), Comparable(edited.Record()));
+}
+
+TEST_F(SettingsFlowTest, SuccessfulWriteLogsItsStepsInOrder) {
+    Start();
+    ASSERT_TRUE(Read(Admin));
+    TDevLog::Instance().Clear();
+    TDevLog::Instance().SetEnabled(true);
+    events.clear();
+    Click("WriteBtn");
+    QStringList steps;
+    const QStringList wanted = {QStringLiteral("Write button clicked"),
+                                QStringLiteral("Reading device info"),
+                                QStringLiteral("Writing data. Data was read from device."),
+                                QStringLiteral("Data length is 275"),
+                                QStringLiteral("Writing first data packet."),
+                                QStringLiteral("Writing second data packet."),
+                                QStringLiteral("Writing succeeded.")};
+    for (const QString& line : TDevLog::Instance().Lines())
+        for (const QString& w : wanted)
+            if (line.endsWith(w))
+                steps << w;
+    EXPECT_EQ(steps, wanted);
+    EXPECT_TRUE(events.isEmpty()) << "the held code is used without asking";
+    for (const QString& line : TDevLog::Instance().Lines())
+        EXPECT_FALSE(line.contains(Admin)) << "the access code never reaches the log";
+}
+
+TEST_F(SettingsFlowTest, RememberedCodeRefusedAsksAtOnceAndASecondRefusalShowsTheKey) {
+    Start();
+    ASSERT_TRUE(Read(Admin));
+    form->ConnectionSettings().SetRememberCode(true);
+    form->SetCurrentAccessCode(QStringLiteral("9999"));
+    events.clear();
+    codeAnswers = {QStringLiteral("8888"), Admin};
+    ASSERT_TRUE(form->Workflow().WriteButton());
+    EXPECT_EQ(events, (QStringList{QStringLiteral("ask"),
+                                   QStringLiteral("box:0:") + T("ErrorWrongPassword"),
+                                   QStringLiteral("ask")}));
+    EXPECT_EQ(form->CurrentAccessCode(), Admin);
+}
+
+TEST_F(SettingsFlowTest, WriteToAnotherDeviceTypeSendsNothingAndShowsTheEarlierData) {
+    Start();
+    ASSERT_TRUE(Read(Admin));
+    nextFile = File("other.cfg");
+    ASSERT_TRUE(form->Workflow().Save());
+    OpenConfigResult file = OpenConfigFile(nextFile, {});
+    // The same file for a model "R52X".
+    TDeviceFrame info = file.infoFrame;
+    const QByteArray version = QByteArrayLiteral("V150512 R52X");
+    std::fill_n(info.DataArea().begin() + 22, 21, 0);
+    std::copy(version.begin(), version.end(), info.DataArea().begin() + 22);
+    TSettingsImage edited(file.settingsFrame);
+    edited.SetAccountId(ReportingNetwork::Net1, 0x3333);
+    ASSERT_TRUE(
+        SaveConfigFile(nextFile, {info, file.profileText, edited.Record(), Admin.toLatin1()})
+            .isEmpty());
+    const TDeviceFrame before = DeviceImage();
+
+    codeAnswers = {Admin};
+    answerQuestions = true; // "hardwaresDiffer": open anyway
+    ASSERT_TRUE(form->Workflow().Open());
+    EXPECT_EQ(Child<QLineEdit>("StatusDevPanel")->text(), QStringLiteral("R52X"));
+    TDevLog::Instance().SetEnabled(true);
+    TDevLog::Instance().Clear();
+    events.clear();
+    EXPECT_FALSE(form->Workflow().WriteButton());
+    EXPECT_EQ(Boxes(), QStringList{QStringLiteral("box:0:") + T("deviceTypeDiffer")});
+    EXPECT_EQ(Child<QLineEdit>("StatusDevPanel")->text(), QStringLiteral("R52X"));
+    EXPECT_EQ(
+        TSettingsImage(form->PacketManager().Get(4)->Record()).AccountId(ReportingNetwork::Net1),
+        0x3333);
+    WaitWindowClosed();
+    EXPECT_TRUE(Child<QPushButton>("WriteBtn")->isEnabled());
+    EXPECT_TRUE(TDevLog::Instance().Lines().filter(QStringLiteral("data packet")).isEmpty());
+    EXPECT_EQ(DeviceImage(), before);
+}
+
+TEST_F(SettingsFlowTest, RestoreDefaultsEndsWithTheFactoryCodesSettingsShown) {
+    Start();
+    codeAnswers = {Admin};
+    ASSERT_TRUE(form->Workflow().RestoreDefaults());
+    EXPECT_EQ(form->CurrentAccessCode(), QString::fromLatin1(FactoryAccessCode));
+    EXPECT_EQ(Child<QLineEdit>("AdminCodeEdt")->text(), QString::fromLatin1(FactoryAccessCode));
+    EXPECT_TRUE(form->AdminMode());
+    EXPECT_EQ(events.filter(QStringLiteral("ask")).size(), 1) << "the factory code is not asked";
+    EXPECT_EQ(TSettingsImage(DeviceImage(QString::fromLatin1(FactoryAccessCode))).AdminCode(),
+              QByteArray(FactoryAccessCode));
+}
+
+TEST_F(SettingsFlowTest, RestoreDefaultsWithTheUserCodeIsRefused) {
+    Start();
+    codeAnswers = {User};
+    EXPECT_FALSE(form->Workflow().RestoreDefaults());
+    EXPECT_EQ(Boxes().last(), QStringLiteral("box:0:") + T("adminModeOnly"));
+    EXPECT_EQ(TSettingsImage(DeviceImage()).AdminCode(), Admin.toLatin1());
+}
+
+TEST_F(SettingsFlowTest, CancelledAccessCodeEndsTheReadWithoutAnExchange) {
+    Start();
+    codeAnswers.clear();
+    EXPECT_FALSE(form->Workflow().ReadButton());
+    EXPECT_FALSE(form->DataLoaded());
+    EXPECT_TRUE(Boxes().isEmpty());
+}
+
+} // namespace
+} // namespace r52
