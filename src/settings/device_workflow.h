@@ -37,8 +37,6 @@ inline constexpr const char* LoadSettings = "ErrorLoadSettings";
 
 // The held access code when none is known: the next device exchange asks.
 inline constexpr const char* NoAccessCode = "813592";
-// The code a device accepts after a reset to its factory settings.
-inline constexpr const char* FactoryAccessCode = "7085";
 
 // Devices whose firmware word sorts below this are not written or saved.
 inline constexpr const char* MinDeviceFirmware = "V150512";

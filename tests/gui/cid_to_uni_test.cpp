@@ -84,6 +84,8 @@ protected:
             messages.push_back({kind, text});
             return true;
         };
+        // The access-code question is closed: only the held code is used.
+        options.accessCodeAnswer = [](QString&, bool&) { return false; };
         options.fileChooser = [this](QWidget*, const TFileDialogSpec& spec) {
             EXPECT_EQ(spec.defaultSuffix, "uni");
             return chosenFiles.isEmpty() ? QString() : chosenFiles.takeFirst();

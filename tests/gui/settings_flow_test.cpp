@@ -3,6 +3,7 @@
 // through the window's question seam.
 #include "diagnostics/dev_log.h"
 #include "file_helpers.h"
+#include "firmware/firmware_upload.h"
 #include "i18n/g_language.h"
 #include "link/serial_port_transport.h"
 #include "protocol/packet_manager.h"
@@ -87,7 +88,7 @@ protected:
             code = codeAnswers.takeFirst();
             return true;
         };
-        options.fileDialog = [this](QWidget*, bool, const QString&) { return nextFile; };
+        options.fileChooser = [this](QWidget*, const TFileDialogSpec&) { return nextFile; };
         form = std::make_unique<TMainFormFrm>(std::move(options));
         form->show();
     }

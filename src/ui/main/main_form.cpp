@@ -32,6 +32,7 @@
 #include "ui/reporting/reporting_settings_frame.h"
 #include "ui/main/settings_workflow.h"
 #include "ui/main/user_rights_frame.h"
+#include "ui/reporting/cid_to_uni_form.h"
 #include "ui/reporting/reporting_state.h"
 
 #include <QApplication>
@@ -163,19 +164,13 @@ void TMainFormFrm::DispatchRecord(const TDeviceFrame& record, bool fromDevice) {
 }
 
 QString TMainFormFrm::AskFileName(bool save) {
-    const QString folder =
-        save ? QDir::currentPath() : QDir::currentPath() + QStringLiteral("/Settings");
-    if (options_.fileDialog)
-        return options_.fileDialog(this, save, folder);
-    QFileDialog dialog(
-        this, T(save ? QStringLiteral("SaveSettingsDialog") : QStringLiteral("LoadSettingsDialog")),
-        folder, QStringLiteral("Settings (*.cfg);;All files (*.*)"));
-    dialog.setDefaultSuffix(QStringLiteral("cfg"));
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    TFileDialogSpec spec;
+    spec.save = save;
+    spec.caption =
+        T(save ? QStringLiteral("SaveSettingsDialog") : QStringLiteral("LoadSettingsDialog"));
+    spec.filter = QStringLiteral("Settings (*.cfg);;All files (*.*)");
+    spec.defaultSuffix = QStringLiteral("cfg");
+    return (options_.fileChooser ? options_.fileChooser : DefaultFileChooser())(this, spec);
 }
 
 // ---------------------------------------------------------------- layout

@@ -73,9 +73,6 @@ struct TMainFormOptions {
     // Answers the access-code question instead of the dialog (tests); null:
     // the dialog. Same contract as AskAccessCode.
     std::function<bool(QString& code, bool& remember)> accessCodeAnswer;
-    // Picks the configuration file to save (`save`) or open, starting in
-    // `folder`; empty when cancelled. Null: the file dialogs.
-    std::function<QString(QWidget* parent, bool save, const QString& folder)> fileDialog;
 };
 
 // The shell of the tool: button bar, page tree, pages and device status bar.

@@ -1,6 +1,7 @@
 #include "ui/main/settings_workflow.h"
 
 #include "diagnostics/dev_log.h"
+#include "firmware/firmware_upload.h"
 #include "link/data_communication.h"
 #include "protocol/packet_manager.h"
 #include "settings/config_data_module.h"
