@@ -14,6 +14,7 @@
 #include "ui/reporting/rf_code_combo.h"
 #include "ui/reporting/zel_hex_edit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -582,7 +583,19 @@ TEST_F(FrequencyDialogTest, TheListSurvivesARestartAndEditsAreSaved) {
     cancel = false;
     code = QStringLiteral("EDITED");
     frequency = QStringLiteral("433075000");
-    form->FrequencyList().EditRow(0);
+    {
+        // The user double-clicks the first row on the settings page.
+        QTableView* grid = Child<QTableView>("FrequencyListGrd");
+        auto* tree = Child<QTreeWidget>("MainTreeView");
+        tree->setCurrentItem(tree->topLevelItem(2));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [grid] { return grid->isVisible() && grid->viewport()->height() > 40; }, 5000));
+        QApplication::processEvents();
+        const QRect cell = grid->visualRect(grid->model()->index(0, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    ASSERT_EQ(FieldValue(form->Tables().FrequencyTable(), 0, QStringLiteral("RFcode")), "EDITED");
     form->FrequencyList().Grid()->setCurrentIndex(
         form->FrequencyList().Grid()->model()->index(1, 1));
     Child<QPushButton>("RemoveBtn")->click();
