@@ -38,6 +38,19 @@ namespace sl = settings_layout;
 const QString Admin = QStringLiteral("1234");
 const QString User = QStringLiteral("5678");
 
+// The real serial port, counting the requests it sends.
+class CountingTransport : public TSerialPortTransport {
+public:
+    explicit CountingTransport(int& count) : count_(count) {}
+    [[nodiscard]] bool Write(const QByteArray& bytes) override {
+        ++count_;
+        return TSerialPortTransport::Write(bytes);
+    }
+
+private:
+    int& count_;
+};
+
 class SettingsFlowTest : public ::testing::Test {
 protected:
     QTemporaryDir programDir;
@@ -51,6 +64,7 @@ protected:
     QStringList codeAnswers; // taken one per question; none left: cancel
     QString nextFile;        // what the file dialog answers
     bool answerQuestions = true;
+    int requests = 0; // written by the window's port
 
     void SetUp() override {
         ASSERT_TRUE(programDir.isValid() && settingsDir.isValid() && files.isValid());
@@ -76,6 +90,7 @@ protected:
         options.responseTimeoutMs = timeoutMs;
         options.reconnectDelayMs = 20;
         options.portLister = [] { return std::vector<TPortDescription>{}; };
+        options.transportFactory = [this] { return std::make_unique<CountingTransport>(requests); };
         options.messenger = [this](QWidget*, TMessageKind kind, const QString&,
                                    const QString& text) {
             events << QStringLiteral("box:%1:%2").arg(static_cast<int>(kind)).arg(text);
@@ -402,6 +417,54 @@ TEST_F(SettingsFlowTest, RestoreDefaultsWithTheUserCodeIsRefused) {
     EXPECT_FALSE(form->Workflow().RestoreDefaults());
     EXPECT_EQ(Boxes().last(), QStringLiteral("box:0:") + T("adminModeOnly"));
     EXPECT_EQ(TSettingsImage(DeviceImage()).AdminCode(), Admin.toLatin1());
+}
+
+TEST_F(SettingsFlowTest, AccountIdChangedInTheWindowIsWrittenAndReadBack) {
+    Start();
+    ASSERT_TRUE(Read(Admin));
+    QObject* edit = Child<QObject>("Network1AccountID1Edt");
+    ASSERT_EQ(edit->property("Value").toInt(), 0x1A2B);
+    edit->setProperty("Value", 0x2C3D);
+    const TDeviceFrame before = DeviceImage();
+    Click("WriteBtn");
+    const TDeviceFrame after = DeviceImage();
+    EXPECT_EQ(TSettingsImage(after).AccountId(ReportingNetwork::Net1), 0x2C3D);
+    // Nothing else of the device changed.
+    TSettingsImage expected(before);
+    expected.SetAccountId(ReportingNetwork::Net1, 0x2C3D);
+    EXPECT_EQ(Comparable(after), Comparable(expected.Record()));
+    edit->setProperty("Value", 1);
+    codeAnswers = {Admin};
+    ASSERT_TRUE(form->Workflow().ReadButton());
+    EXPECT_EQ(edit->property("Value").toInt(), 0x2C3D);
+}
+
+// A second frame that is never acknowledged is a failure: the device holds
+// a partly written image, and Write stays available to write it again.
+TEST_F(SettingsFlowTest, UnansweredSecondFrameReportsAPartlyWrittenImage) {
+    int total = 0;
+    {
+        Start();
+        ASSERT_TRUE(Read(Admin));
+        ASSERT_TRUE(form->Workflow().WriteButton());
+        total = requests; // the second write frame is the last request
+        form.reset();
+        sim.Stop();
+    }
+    requests = 0;
+    events.clear();
+    Start({QStringLiteral("--silent-after"), QString::number(total - 1)}, 1000);
+    ASSERT_TRUE(Read(Admin));
+    TDevLog::Instance().SetEnabled(true);
+    EXPECT_FALSE(form->Workflow().WriteButton());
+    const QStringList log = TDevLog::Instance().Lines();
+    EXPECT_TRUE(log.filter(QStringLiteral("Writing succeeded.")).isEmpty());
+    EXPECT_FALSE(log.filter(QStringLiteral("Writing failed with error ErrorNoResponse")).isEmpty());
+    ASSERT_FALSE(Boxes().isEmpty());
+    EXPECT_TRUE(Boxes().last().contains(T("ErrorPartlyWritten"))) << Boxes().last().toStdString();
+    EXPECT_TRUE(Boxes().last().contains(T("ErrorNoResponse")));
+    WaitWindowClosed();
+    EXPECT_TRUE(Child<QPushButton>("WriteBtn")->isEnabled());
 }
 
 TEST_F(SettingsFlowTest, CancelledAccessCodeEndsTheReadWithoutAnExchange) {
