@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,6 +57,12 @@ protected:
     QTemporaryDir programDir;
     QTemporaryDir settingsDir;
     QTemporaryDir files;
+    QTemporaryDir backupDir;
+    QString backupFolder;                                  // empty: backupDir
+    std::vector<std::vector<TSettingChange>> shownChanges; // one list per question
+    bool writeAfterChanges = true;
+    std::vector<TBackupChoice> offeredBackups;
+    int chosenBackup = 0;
     test::SimProcess sim;
     std::unique_ptr<TMainFormFrm> form;
     // In order: "ask" for each access-code question, "box:<kind>:<text>" for
@@ -104,6 +111,15 @@ protected:
             return true;
         };
         options.fileChooser = [this](QWidget*, const TFileDialogSpec&) { return nextFile; };
+        options.backupFolder = backupFolder.isEmpty() ? backupDir.path() : backupFolder;
+        options.changesAnswer = [this](const std::vector<TSettingChange>& changes, bool&) {
+            shownChanges.push_back(changes);
+            return writeAfterChanges;
+        };
+        options.backupChooser = [this](const std::vector<TBackupChoice>& backups) {
+            offeredBackups = backups;
+            return chosenBackup;
+        };
         form = std::make_unique<TMainFormFrm>(std::move(options));
         form->show();
     }
@@ -473,6 +489,110 @@ TEST_F(SettingsFlowTest, CancelledAccessCodeEndsTheReadWithoutAnExchange) {
     EXPECT_FALSE(form->Workflow().ReadButton());
     EXPECT_FALSE(form->DataLoaded());
     EXPECT_TRUE(Boxes().isEmpty());
+}
+
+// ---------------------------------------------------------------- safe writes
+
+QStringList ChangeNames(const std::vector<TSettingChange>& changes) {
+    QStringList names;
+    for (const TSettingChange& c : changes)
+        if (c.name != QLatin1String("settings.dateStamp"))
+            names << c.name;
+    return names;
+}
+
+QStringList Backups(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral("*.cfg")}, QDir::Files, QDir::Name);
+}
+
+TEST_F(SettingsFlowTest, WriteShowsTheChangesKeepsABackupAndRestoreUndoesIt) {
+    Start();
+    const TDeviceFrame original = DeviceImage();
+    ASSERT_TRUE(Read(Admin));
+    auto* selfAddress = Child<QComboBox>("selfAddrCmb");
+    ASSERT_EQ(selfAddress->currentText(), QStringLiteral("1"));
+    selfAddress->setCurrentIndex(selfAddress->findText(QStringLiteral("2")));
+    ASSERT_TRUE(form->Workflow().WriteButton());
+    ASSERT_EQ(shownChanges.size(), 1u);
+    EXPECT_EQ(ChangeNames(shownChanges[0]),
+              QStringList{QStringLiteral("settings.mci.selfAddress")});
+    const QStringList kept = Backups(backupDir.path());
+    ASSERT_EQ(kept.size(), 1);
+    const OpenConfigResult backup = OpenConfigFile(backupDir.filePath(kept[0]), {});
+    ASSERT_TRUE(backup.errorKey.isEmpty());
+    EXPECT_EQ(Comparable(backup.settingsFrame), Comparable(original));
+    EXPECT_EQ(TSettingsImage(DeviceImage()).MciSelfAddress(), 2);
+
+    // File > "Restore previous device settings...": the backup, what differs, the write.
+    ASSERT_TRUE(form->SafeWrite().RestorePrevious());
+    ASSERT_EQ(offeredBackups.size(), 1u);
+    EXPECT_TRUE(offeredBackups[0].readable);
+    EXPECT_EQ(ChangeNames(offeredBackups[0].differences),
+              QStringList{QStringLiteral("settings.mci.selfAddress")});
+    ASSERT_EQ(shownChanges.size(), 2u);
+    EXPECT_EQ(ChangeNames(shownChanges[1]),
+              QStringList{QStringLiteral("settings.mci.selfAddress")});
+    EXPECT_EQ(Comparable(DeviceImage()), Comparable(original));
+    EXPECT_EQ(selfAddress->currentText(), QStringLiteral("1")); // the window shows it too
+    EXPECT_EQ(Backups(backupDir.path()).size(), 2);             // the restore kept one as well
+}
+
+TEST_F(SettingsFlowTest, CancelledChangesQuestionSendsNothingAndTheOptionStopsAsking) {
+    Start();
+    const TDeviceFrame original = DeviceImage();
+    ASSERT_TRUE(Read(Admin));
+    auto* selfAddress = Child<QComboBox>("selfAddrCmb");
+    selfAddress->setCurrentIndex(selfAddress->findText(QStringLiteral("3")));
+    writeAfterChanges = false;
+    EXPECT_FALSE(form->Workflow().WriteButton());
+    EXPECT_EQ(Comparable(DeviceImage()), Comparable(original));
+    EXPECT_TRUE(Backups(backupDir.path()).isEmpty());
+
+    form->SafeWrite().SetAskBeforeWrite(false);
+    ASSERT_TRUE(form->Workflow().WriteButton());
+    EXPECT_EQ(shownChanges.size(), 1u) << "asked again with the option off";
+    EXPECT_EQ(TSettingsImage(DeviceImage()).MciSelfAddress(), 3);
+    EXPECT_EQ(Backups(backupDir.path()).size(), 1) << "the backup does not depend on the option";
+}
+
+TEST_F(SettingsFlowTest, BackupThatCannotBeWrittenStopsTheWrite) {
+    ASSERT_TRUE(test::WriteAll(File("blocker"), "a file, not a folder"));
+    backupFolder = File("blocker") + QStringLiteral("/backups");
+    Start();
+    const TDeviceFrame original = DeviceImage();
+    ASSERT_TRUE(Read(Admin));
+    auto* selfAddress = Child<QComboBox>("selfAddrCmb");
+    selfAddress->setCurrentIndex(selfAddress->findText(QStringLiteral("4")));
+    events.clear();
+    EXPECT_FALSE(form->Workflow().WriteButton());
+    ASSERT_EQ(Boxes().size(), 1);
+    EXPECT_TRUE(Boxes()[0].contains(T("ErrorBackupSettings"))) << Boxes()[0].toStdString();
+    EXPECT_EQ(Comparable(DeviceImage()), Comparable(original));
+}
+
+TEST_F(SettingsFlowTest, OpenLastOpensTheMostRecentFileAlsoInTheNextRun) {
+    Start();
+    EXPECT_FALSE(Child<QPushButton>("OpenLastBtn")->isEnabled());
+    ASSERT_TRUE(Read(Admin));
+    nextFile = File("older.cfg");
+    ASSERT_TRUE(form->Workflow().Save());
+    nextFile = File("newer.cfg");
+    ASSERT_TRUE(form->Workflow().Save());
+    EXPECT_EQ(form->SafeWrite().Recent().Files(),
+              (QStringList{File("newer.cfg"), File("older.cfg")}));
+    form.reset();
+    sim.Stop();
+    Start();
+    WaitWindowClosed();
+    ASSERT_TRUE(Child<QPushButton>("OpenLastBtn")->isEnabled());
+    codeAnswers = {Admin};
+    nextFile.clear(); // no dialog is shown
+    Click("OpenLastBtn");
+    EXPECT_TRUE(form->OpenedFromFile());
+    QFile::remove(File("newer.cfg"));
+    codeAnswers = {Admin};
+    EXPECT_FALSE(form->OpenLast());
+    EXPECT_EQ(form->SafeWrite().Recent().Files(), QStringList{File("older.cfg")});
 }
 
 } // namespace

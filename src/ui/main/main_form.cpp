@@ -12,9 +12,9 @@
 #include "protocol/packet_manager.h"
 #include "settings/config_data_module.h"
 #include "settings/device_info.h"
+#include "settings/device_workflow.h"
 #include "settings/frequency_filter.h"
 #include "settings/frequency_list_store.h"
-#include "settings/device_workflow.h"
 #include "settings/memory_tables.h"
 #include "ui/diagnostics/about_form.h"
 #include "ui/diagnostics/dev_console_form.h"
@@ -25,14 +25,13 @@
 #include "ui/main/control_bindings.h"
 #include "ui/main/passwords_frame.h"
 #include "ui/main/settings_dialog.h"
+#include "ui/main/settings_workflow.h"
+#include "ui/main/user_rights_frame.h"
 #include "ui/main/window_placement.h"
 #include "ui/reporting/cid_to_uni_form.h"
 #include "ui/reporting/frequency_list_frame.h"
 #include "ui/reporting/reporting_page.h"
 #include "ui/reporting/reporting_settings_frame.h"
-#include "ui/main/settings_workflow.h"
-#include "ui/main/user_rights_frame.h"
-#include "ui/reporting/cid_to_uni_form.h"
 #include "ui/reporting/reporting_state.h"
 
 #include <QApplication>
@@ -214,7 +213,7 @@ void TMainFormFrm::BuildButtonBar() {
         row->addWidget(b);
     }
     row->addStretch();
-    openLastBtn_->setEnabled(false); // kept for its place in the bar; it has no action
+    openLastBtn_->setEnabled(false); // until a file was opened or saved
 }
 
 void TMainFormFrm::BuildPages() {
@@ -293,6 +292,7 @@ void TMainFormFrm::BuildStatusBar() {
 void TMainFormFrm::BuildMenu() {
     QMenuBar* bar = menuBar();
     QMenu* file = Named(bar->addMenu(QString()), "FileMenuMmi");
+    BuildSafeWriteMenu(file);
     QAction* exit = Named(file->addAction(QString()), "ExitMenuMmi");
     connect(exit, &QAction::triggered, this, &QWidget::close);
     QMenu* tools = Named(bar->addMenu(QString()), "ToolsMenuMmi");
@@ -330,6 +330,8 @@ void TMainFormFrm::FormCreate() {
     bindings_->Create();
     workflow_ = std::make_unique<TSettingsWorkflow>(*this);
     WireSettingsFlows();
+    safeWrite_ = std::make_unique<TSafeWrite>(*this, *settings_, messenger_, options_.backupFolder,
+                                              options_.changesAnswer, options_.backupChooser);
     TGLanguage::Instance().TranslateForm(this);
     frequencyListFra_->Load();
     reportingSettingsFra_->RebuildReportingVocabulary();
@@ -384,6 +386,7 @@ void TMainFormFrm::ReadProgramSettings() {
 
 void TMainFormFrm::WireSettingsFlows() {
     connect(readBtn_, &QPushButton::clicked, this, &TMainFormFrm::OnReadClicked);
+    connect(openLastBtn_, &QPushButton::clicked, this, &TMainFormFrm::OpenLast);
     connect(writeBtn_, &QPushButton::clicked, this, [this] { workflow_->WriteButton(); });
     connect(openBtn_, &QPushButton::clicked, this, [this] { workflow_->Open(); });
     connect(saveBtn_, &QPushButton::clicked, this, [this] { workflow_->Save(); });
@@ -486,6 +489,7 @@ void TMainFormFrm::SetBusy(bool busy) {
 }
 
 void TMainFormFrm::UpdateConnectionButtons() {
+    openLastBtn_->setEnabled(safeWrite_ && !safeWrite_->Recent().Files().isEmpty());
     writeBtn_->setEnabled(connected_ && dataLoaded_ && !firmwareTooOld_);
     saveBtn_->setEnabled(dataLoaded_ && !firmwareTooOld_);
     connectionFra_->RestoreButton()->setEnabled(adminMode_ && !firmwareTooOld_);
@@ -749,6 +753,41 @@ void TMainFormFrm::closeEvent(QCloseEvent* event) {
     if (connected_)
         Disconnect();
     event->accept();
+}
+
+// ---------------------------------------------------------------- safe writes
+
+// File: "Restore previous device settings...", the recent files, and whether
+// the changes are shown before a write.
+void TMainFormFrm::BuildSafeWriteMenu(QMenu* file) {
+    QAction* restore = Named(file->addAction(QString()), "RestorePreviousMmi");
+    connect(restore, &QAction::triggered, this, [this] { safeWrite_->RestorePrevious(); });
+    askBeforeWriteMmi_ = Named(file->addAction(QString()), "AskBeforeWriteMmi");
+    askBeforeWriteMmi_->setCheckable(true);
+    connect(askBeforeWriteMmi_, &QAction::toggled, this,
+            [this](bool on) { safeWrite_->SetAskBeforeWrite(on); });
+    recentMenu_ = Named(file->addMenu(QString()), "RecentFilesMmi");
+    file->addSeparator();
+    connect(file, &QMenu::aboutToShow, this, [this] {
+        const QSignalBlocker block(askBeforeWriteMmi_);
+        askBeforeWriteMmi_->setChecked(safeWrite_->AskBeforeWrite());
+        RebuildRecentMenu();
+    });
+}
+
+void TMainFormFrm::RebuildRecentMenu() {
+    recentMenu_->clear();
+    const QStringList files = safeWrite_->Recent().Files();
+    recentMenu_->setEnabled(!files.isEmpty() && openBtn_->isEnabled());
+    for (const QString& path : files) {
+        QAction* open = recentMenu_->addAction(QDir::toNativeSeparators(path));
+        connect(open, &QAction::triggered, this, [this, path] { workflow_->Open(path); });
+    }
+}
+
+bool TMainFormFrm::OpenLast() {
+    const QStringList files = safeWrite_->Recent().Files();
+    return !files.isEmpty() && workflow_->Open(files.first());
 }
 
 } // namespace r52

@@ -4,6 +4,7 @@
 #include "link/port_discovery.h"
 #include "ui/diagnostics/wait_form.h"
 #include "ui/file_dialogs.h"
+#include "ui/main/safe_write.h"
 #include "ui/message_boxes.h"
 
 #include <QMainWindow>
@@ -73,6 +74,12 @@ struct TMainFormOptions {
     // Answers the access-code question instead of the dialog (tests); null:
     // the dialog. Same contract as AskAccessCode.
     std::function<bool(QString& code, bool& remember)> accessCodeAnswer;
+    // Backups before writes; empty: the per-user data folder.
+    QString backupFolder;
+    // Answer the changes question and choose a backup instead of the dialogs
+    // (tests); null: the dialogs.
+    TChangesAnswer changesAnswer;
+    TBackupChooser backupChooser;
 };
 
 // The shell of the tool: button bar, page tree, pages and device status bar.
@@ -138,6 +145,10 @@ public:
     // The settings flows (Read, Write, Open, Save, factory reset) and the
     // device exchanges other flows reuse.
     [[nodiscard]] TSettingsWorkflow& Workflow() const { return *workflow_; }
+    // Backups, the changes question, restoring a backup and the recent files.
+    [[nodiscard]] TSafeWrite& SafeWrite() const { return *safeWrite_; }
+    // Opens the most recently used configuration file.
+    bool OpenLast();
     bool LoadSettingsFromDevice(bool keepOnly, bool noCode, bool askOnce);
     bool WriteSettingsToDevice(bool fromLinkBuffer, bool alwaysAsk,
                                const TDeviceFrame* image = nullptr);
@@ -185,6 +196,8 @@ private:
     void BuildPages();
     void BuildStatusBar();
     void BuildMenu();
+    void BuildSafeWriteMenu(QMenu* file);
+    void RebuildRecentMenu();
     void FormCreate();
     void CreateLink();
     void CreateFirmwareUpload();
@@ -235,6 +248,9 @@ private:
     std::unique_ptr<TFirmwareUpload> firmwareUpload_;
     std::unique_ptr<TControlBindings> bindings_;
     std::unique_ptr<TSettingsWorkflow> workflow_;
+    std::unique_ptr<TSafeWrite> safeWrite_;
+    QMenu* recentMenu_ = nullptr;
+    QAction* askBeforeWriteMmi_ = nullptr;
 
     QFrame* buttonsPnl_ = nullptr;
     QPushButton* readBtn_ = nullptr;

@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
@@ -165,6 +166,25 @@ bool TSettingsWorkflow::SendImage(const TDeviceFrame& image, const QString& code
     return outcome.accepted;
 }
 
+// Reads the device's image with `code` (the one settings read a write from
+// the controls would otherwise skip), then asks about the changes and keeps
+// the backup. A refused or failed read leaves its key, as a refused write
+// frame would; `cancelled`: the user or a failed backup stopped the write.
+bool TSettingsWorkflow::Protect(const TDeviceFrame& image, const QString& code, QString& key,
+                                bool& cancelled) {
+    ShowWaitWindow(form_);
+    form_.link_->SetErrorKey({});
+    if (!form_.link_->ReadSettings(CodeBytes(code), true)) {
+        key = form_.link_->ErrorKey();
+        if (key.isEmpty())
+            key = QLatin1String(workflow_key::NoResponse);
+        return false;
+    }
+    form_.currentAccessCode_ = code; // the backup names the code that read it
+    cancelled = !form_.SafeWrite().BeforeWrite(LinkSettingsImage(), image);
+    return !cancelled;
+}
+
 bool TSettingsWorkflow::WriteSettingsToDevice(bool fromLinkBuffer, bool alwaysAsk,
                                               const TDeviceFrame* image) {
     bool first = !HoldsNoCode(form_.currentAccessCode_);
@@ -174,7 +194,14 @@ bool TSettingsWorkflow::WriteSettingsToDevice(bool fromLinkBuffer, bool alwaysAs
             return false;
         bool partly = false;
         QString key;
-        if (SendImage(ChooseImage(fromLinkBuffer, image), code, partly, key)) {
+        const TDeviceFrame chosen = ChooseImage(fromLinkBuffer, image);
+        bool cancelled = false;
+        // The controls' image gets the changes question and the backup here,
+        // with the code of this attempt; images given by a flow had them there.
+        const bool safe = fromLinkBuffer || image || Protect(chosen, code, key, cancelled);
+        if (cancelled)
+            return false;
+        if (safe && SendImage(chosen, code, partly, key)) {
             DevLog(QLatin1String(WritingSucceededText));
             form_.currentAccessCode_ = code;
             form_.SetDataLoaded(true);
@@ -280,6 +307,7 @@ bool TSettingsWorkflow::WriteFileImage() {
     TDeviceFrame device = LinkSettingsImage();
     const bool full =
         CheckAccessCode(CodeBytes(form_.currentAccessCode_), device) == 1 && form_.adminMode_;
+    const TDeviceFrame before = device;
     QString detail;
     const QString key = MergeForWrite(device, form_.packetManager_->Get(4)->Record(), full, detail);
     if (!key.isEmpty()) {
@@ -287,6 +315,8 @@ bool TSettingsWorkflow::WriteFileImage() {
                          form_.T(key) + QStringLiteral("\n\n") + detail);
         return false;
     }
+    if (!form_.SafeWrite().BeforeWrite(before, device))
+        return false;
     return WriteSettingsToDevice(false, false, &device);
 }
 
@@ -312,6 +342,8 @@ bool TSettingsWorkflow::Save() {
         ShowKey(key, false);
         return false;
     }
+    form_.SafeWrite().Recent().Add(fileName);
+    form_.UpdateConnectionButtons();
     return true;
 }
 
@@ -364,12 +396,17 @@ void TSettingsWorkflow::ShowOpenedFile(const OpenConfigResult& file, int check) 
     form_.currentAccessCode_ = NoCode();
 }
 
-bool TSettingsWorkflow::Open() {
+bool TSettingsWorkflow::Open(const QString& name) {
     const QString shownType = form_.statusDevPanel_->text();
-    const QString fileName = form_.AskFileName(false);
+    const QString fileName = name.isEmpty() ? form_.AskFileName(false) : name;
     if (fileName.isEmpty())
         return false;
     const OpenConfigResult file = OpenConfigFile(fileName, shownType);
+    // A recent file that is gone leaves the list.
+    if (!QFile::exists(fileName)) {
+        form_.SafeWrite().Recent().Remove(fileName);
+        form_.UpdateConnectionButtons();
+    }
     if (file.askHardwareDiffer &&
         !form_.messenger_(&form_, TMessageKind::Question, QString(),
                           form_.T(QLatin1String(config_file_key::HardwaresDiffer))))
@@ -382,7 +419,16 @@ bool TSettingsWorkflow::Open() {
     if (!OpenAccessCode(file, check))
         return false;
     ShowOpenedFile(file, check);
+    form_.SafeWrite().Recent().Add(fileName);
+    form_.UpdateConnectionButtons();
     return true;
+}
+
+void TSettingsWorkflow::ShowDeviceImage(const TDeviceFrame& image) {
+    form_.DispatchRecord(image, true);
+    readFromDevice_ = true;
+    openedFromFile_ = false;
+    form_.ShowPageForKey(form_.currentPageKey_);
 }
 
 // ---------------------------------------------------------------- factory reset

@@ -36,7 +36,11 @@ public:
     bool ReadButton();
     bool WriteButton();
     bool Save();
-    bool Open();
+    // Opens `fileName`, or the file the Open dialog names when it is empty.
+    bool Open(const QString& fileName = {});
+    // After a write of `image` that did not come from the controls (a
+    // restored backup): the window shows it as read from the device.
+    void ShowDeviceImage(const TDeviceFrame& image);
     bool RestoreDefaults();
 
     [[nodiscard]] bool ReadFromDevice() const { return readFromDevice_; }
@@ -48,6 +52,7 @@ private:
     bool ObtainCode(bool first, bool askOnce, QString& code);
     bool ObtainWriteCode(bool& first, bool alwaysAsk, QString& code);
     [[nodiscard]] TDeviceFrame ChooseImage(bool fromLinkBuffer, const TDeviceFrame* image);
+    bool Protect(const TDeviceFrame& image, const QString& code, QString& key, bool& cancelled);
     bool SendImage(const TDeviceFrame& image, const QString& code, bool& partly, QString& errorKey);
     void AfterLoad(bool keepOnly);
     bool CheckTypeUnchanged(const QString& typeBefore, const TDeviceFrame& info,
