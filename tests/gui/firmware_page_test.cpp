@@ -43,6 +43,7 @@ protected:
     QTemporaryDir disk;
     test::SimProcess sim;
     std::vector<Shown> messages;
+    std::vector<TFileDialogSpec> dialogs;
     std::unique_ptr<TMainFormFrm> form;
     test::FakeNotifier* notifier = nullptr;
     test::FakeVolumeFinder* finder = nullptr;
@@ -133,7 +134,10 @@ protected:
     }
 
     void Choose(const QString& path) {
-        Page()->SetFileChooser([path](QWidget*) { return path; });
+        Page()->SetFileChooser([this, path](QWidget*, const TFileDialogSpec& spec) {
+            dialogs.push_back(spec);
+            return path;
+        });
         Child<QPushButton>("BrowseFirmFileBtn")->click();
     }
 
@@ -145,7 +149,7 @@ TEST_F(FirmwarePageTest, WithoutADeviceType_BrowseAsksToConnectFirst) {
     ASSERT_NO_FATAL_FAILURE(StartSimAndForm());
     ShowFirmwarePage();
     bool asked = false;
-    Page()->SetFileChooser([&](QWidget*) {
+    Page()->SetFileChooser([&](QWidget*, const TFileDialogSpec&) {
         asked = true;
         return QString();
     });
@@ -179,6 +183,11 @@ TEST_F(FirmwarePageTest, WrongFileRefused_RightFileUploadedThroughTheWholeFlow) 
     Choose(right);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(Child<QLineEdit>("FirmwareFileNameLab")->text(), right);
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_FALSE(dialogs[1].save);
+    EXPECT_EQ(dialogs[1].filter, QStringLiteral("R52 Firmware (*.fw);;All files (*)"));
+    EXPECT_EQ(dialogs[1].defaultSuffix, QStringLiteral("fw"));
+    EXPECT_EQ(dialogs[1].caption, T("Open"));
     ASSERT_TRUE(Child<QPushButton>("StartBtn")->isEnabled());
 
     QTest::keyClick(form.get(), Qt::Key_F9);

@@ -3,7 +3,7 @@
 #include "i18n/g_language.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -38,7 +38,7 @@ TMessageKind BoxKind(TUploadMessage kind) {
 } // namespace
 
 TFirmwareFra::TFirmwareFra(QWidget* parent)
-    : QWidget(parent), messenger_(DefaultMessenger()),
+    : QWidget(parent), messenger_(DefaultMessenger()), chooser_(DefaultFileChooser()),
       fileNameLab_(Named(new QLineEdit(this), "FirmwareFileNameLab")),
       browseBtn_(Named(new QPushButton(this), "BrowseFirmFileBtn")),
       keepDataChk_(Named(new QCheckBox(this), "keepDataChk")),
@@ -48,7 +48,6 @@ TFirmwareFra::TFirmwareFra(QWidget* parent)
       stepLab_(Named(new QLabel(this), "NoLangFirmwareStepLab")) {
     setObjectName(QStringLiteral("FirmwareFra"));
     fileNameLab_->setReadOnly(true);
-    fileNameLab_->setPlaceholderText(T(QStringLiteral("FirmwareFileName")));
     fileNameLab_->setFocusPolicy(Qt::NoFocus);
     gauge_->setRange(0, upload_step::Done);
     gauge_->setValue(0);
@@ -84,6 +83,13 @@ TFirmwareFra::TFirmwareFra(QWidget* parent)
             upload_->Cancel();
     });
     UpdateButtons();
+    Retranslate();
+}
+
+void TFirmwareFra::Retranslate() {
+    fileNameLab_->setPlaceholderText(T(QStringLiteral("FirmwareFileName")));
+    if (!stepLab_->text().isEmpty())
+        stepLab_->setText(T(QStringLiteral("firmwareStep%1").arg(gauge_->value())));
 }
 
 void TFirmwareFra::SetUpload(TFirmwareUpload* upload) {
@@ -103,7 +109,10 @@ void TFirmwareFra::BrowseFirmFileBtnClick() {
         return;
     }
     file_.SetDeviceType(deviceType);
-    const QString path = chooser_ ? chooser_(this) : AskForFile();
+    const TFileDialogSpec spec{false, T(QStringLiteral("Open")),
+                               QStringLiteral("R52 Firmware (*.fw);;All files (*)"),
+                               QStringLiteral("fw")};
+    const QString path = chooser_(this, spec);
     if (path.isEmpty())
         return;
     if (!file_.CheckFirmwareFile(path)) {
@@ -112,19 +121,6 @@ void TFirmwareFra::BrowseFirmFileBtnClick() {
     }
     fileNameLab_->setText(QDir::toNativeSeparators(file_.Path()));
     UpdateButtons();
-}
-
-QString TFirmwareFra::AskForFile() {
-    const QString start = file_.Path().isEmpty() ? QString() : QFileInfo(file_.Path()).path();
-    QFileDialog dialog(this, T(QStringLiteral("Open")), start,
-                       QStringLiteral("R52 Firmware (*.fw);;All files (*)"));
-    dialog.setObjectName(QStringLiteral("OpenDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("fw"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
 }
 
 void TFirmwareFra::StartBtnClick() {

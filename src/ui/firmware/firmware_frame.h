@@ -2,6 +2,7 @@
 
 #include "firmware/firmware_file.h"
 #include "firmware/firmware_upload.h"
+#include "ui/file_dialogs.h"
 #include "ui/message_boxes.h"
 
 #include <QWidget>
@@ -20,9 +21,6 @@ namespace r52 {
 class TFirmwareFra : public QWidget, public TFirmwareView {
     Q_OBJECT
 public:
-    // Asks for a firmware file; empty when the user cancelled.
-    using TFileChooser = std::function<QString(QWidget* parent)>;
-
     explicit TFirmwareFra(QWidget* parent = nullptr);
 
     void SetUpload(TFirmwareUpload* upload);
@@ -33,11 +31,14 @@ public:
     void SetBusyCallback(std::function<void(bool)> callback) {
         busyCallback_ = std::move(callback);
     }
-    // Null: the open dialog.
+    // The open dialog by default.
     void SetFileChooser(TFileChooser chooser) { chooser_ = std::move(chooser); }
 
     [[nodiscard]] QPushButton* StartButton() const { return startBtn_; }
     [[nodiscard]] const TFirmwareFile& File() const { return file_; }
+
+    // The texts code sets (placeholder, step), after a language switch.
+    void Retranslate();
 
     void BrowseFirmFileBtnClick();
     void StartBtnClick();
@@ -51,7 +52,6 @@ public:
 
 private:
     void UpdateButtons();
-    [[nodiscard]] QString AskForFile();
     [[nodiscard]] QString T(const QString& key) const;
 
     TFirmwareFile file_;

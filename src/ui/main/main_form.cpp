@@ -365,6 +365,8 @@ void TMainFormFrm::CreateFirmwareUpload() {
     firmwareDevice_ = std::make_unique<TWindowFirmwareDevice>(*this, options_.portLister);
     firmwareUpload_->SetDevice(firmwareDevice_.get());
     firmwareFra_->SetMessenger(messenger_);
+    if (options_.fileChooser)
+        firmwareFra_->SetFileChooser(options_.fileChooser);
     firmwareFra_->SetDeviceTypeSource([this] { return statusDevPanel_->text(); });
     firmwareFra_->SetBusyCallback([this](bool busy) { SetBusy(busy); });
     firmwareFra_->SetUpload(firmwareUpload_.get());
@@ -633,6 +635,7 @@ void TMainFormFrm::Retranslate() {
     }
     loginModeLab_->setText(
         T(adminMode_ ? QStringLiteral("adminMode") : QStringLiteral("userMode")));
+    firmwareFra_->Retranslate();
     reportingSettingsFra_->Retranslate();
     reportingPage_->RetranslateEventRows();
     if (deviceBtn_->text().isEmpty())
