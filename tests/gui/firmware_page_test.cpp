@@ -4,7 +4,6 @@
 #include "file_helpers.h"
 #include "i18n/g_language.h"
 #include "link/data_communication.h"
-#include "settings/settings_image.h"
 #include "sim_process.h"
 #include "ui/diagnostics/wait_form.h"
 #include "ui/firmware/firmware_frame.h"
@@ -42,6 +41,8 @@ protected:
     QTemporaryDir files;
     QTemporaryDir disk;
     test::SimProcess sim;
+    test::SimProcess returned; // the device after the upload, with factory settings
+    int codeQuestions = 0;
     std::vector<Shown> messages;
     std::vector<TFileDialogSpec> dialogs;
     std::unique_ptr<TMainFormFrm> form;
@@ -85,6 +86,10 @@ protected:
             f->root = disk.path();
             return f;
         };
+        options.accessCodeAnswer = [this](QString&, bool&) {
+            ++codeQuestions;
+            return false;
+        };
         options.uploadTimings.diskLookupDelayMs = 10;
         options.uploadTimings.returnDelayMs = 10;
         form = std::make_unique<TMainFormFrm>(std::move(options));
@@ -92,13 +97,6 @@ protected:
         // The code is known and remembered: the access check asks nothing.
         form->ConnectionSettings().SetRememberCode(true);
         form->SetCurrentAccessCode(AdminCode);
-        form->FirmwareDevice().SetAccessCheck([this] {
-            if (!form->Link().ReadSettings(AdminCode.toLatin1(), true))
-                return -1;
-            TDeviceFrame record;
-            std::copy_n(form->Link().SettingsBuffer().cbegin(), FrameMaxSize, record.bytes.begin());
-            return CheckAccessCode(AdminCode.toLatin1(), record);
-        });
     }
 
     template <typename T> T* Child(const char* name) const {
@@ -231,6 +229,41 @@ TEST_F(FirmwarePageTest, WrongFileRefused_RightFileUploadedThroughTheWholeFlow) 
     EXPECT_EQ(messages[0].text, T("firmwareComplete"));
     EXPECT_TRUE(Child<QPushButton>("BrowseFirmFileBtn")->isEnabled());
     EXPECT_TRUE(Child<QPushButton>("ReadBtn")->isEnabled());
+}
+
+// The settings read before the upload go into the returned device, which
+// only takes the factory code; nobody is asked for a code.
+TEST_F(FirmwarePageTest, KeepData_WritesThePreviousSettingsIntoTheReturnedDevice) {
+    ASSERT_NO_FATAL_FAILURE(StartSimAndForm());
+    ASSERT_NO_FATAL_FAILURE(ConnectDevice());
+    ShowFirmwarePage();
+    Choose(Write(QStringLiteral("a.fw"), test::FirmwareBytes('U')));
+    Child<QCheckBox>("keepDataChk")->setChecked(true);
+    Child<QPushButton>("StartBtn")->click();
+    ASSERT_EQ(form->FirmwareUpload().State(), TUploadState::WaitingForDisk);
+    ASSERT_TRUE(messages[0].text.contains(T("Yes")));
+    finder->present = true;
+    notifier->Arrive();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form->FirmwareUpload().State() == TUploadState::WaitingForRemoval; },
+        kBoundMs));
+    finder->present = false;
+    notifier->Remove();
+
+    ASSERT_TRUE(returned.Start({"--admin-code", "7085", "--user-code", "7086"}))
+        << returned.Error().toStdString();
+    form->Port().SetPortName(returned.PortPath());
+    messages.clear();
+    notifier->Arrive();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form->FirmwareUpload().State() == TUploadState::Idle; }, kBoundMs));
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().text, T("firmwareComplete"));
+    EXPECT_EQ(codeQuestions, 0);
+    ASSERT_NO_FATAL_FAILURE(WaitUnlocked());
+    // The returned device now holds the earlier settings with their codes.
+    EXPECT_TRUE(form->Link().ReadSettings(AdminCode.toLatin1(), true));
+    EXPECT_FALSE(form->Link().ReadSettings("7085", true));
 }
 
 TEST_F(FirmwarePageTest, Cancel_FreesThePageWhileWaitingForTheDisk) {

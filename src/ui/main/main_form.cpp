@@ -363,6 +363,13 @@ void TMainFormFrm::CreateFirmwareUpload() {
     firmwareUpload_ =
         std::make_unique<TFirmwareUpload>(*diskNotifier_, *volumeFinder_, options_.uploadTimings);
     firmwareDevice_ = std::make_unique<TWindowFirmwareDevice>(*this, options_.portLister);
+    firmwareDevice_->SetAccessCheck([this] { return CheckDeviceAccess(); });
+    // The record read before the upload, with the code held now (the factory code).
+    firmwareDevice_->SetSettingsWriter([this](const QByteArray& record) {
+        TDeviceFrame image;
+        std::copy_n(record.cbegin(), FrameMaxSize, image.bytes.begin());
+        return WriteSettingsToDevice(true, false, &image);
+    });
     firmwareUpload_->SetDevice(firmwareDevice_.get());
     firmwareFra_->SetMessenger(messenger_);
     if (options_.fileChooser)
