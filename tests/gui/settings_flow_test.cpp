@@ -164,6 +164,15 @@ protected:
     }
 
     QStringList Boxes() const { return events.filter(QStringLiteral("box:")); }
+    // The access-code questions and error boxes, in order (a protocol loaded
+    // from a file may ask its own question besides).
+    QStringList AsksAndErrors() const {
+        QStringList out;
+        for (const QString& e : events)
+            if (e == QLatin1String("ask") || e.startsWith(QLatin1String("box:0:")))
+                out << e;
+        return out;
+    }
 
     static QString T(const char* key) {
         return TGLanguage::Instance().Translate(QString::fromLatin1(key));
@@ -277,7 +286,7 @@ TEST_F(SettingsFlowTest, OpenWithTheUserCodeGivesUserModeAndAWrongCodeIsAskedAga
     events.clear();
     ASSERT_TRUE(form->Workflow().Open());
     EXPECT_FALSE(form->AdminMode());
-    EXPECT_EQ(events,
+    EXPECT_EQ(AsksAndErrors(),
               (QStringList{QStringLiteral("ask"), QStringLiteral("box:0:") + T("badAccessCode"),
                            QStringLiteral("ask")}));
 }
@@ -404,7 +413,10 @@ TEST_F(SettingsFlowTest, WriteToAnotherDeviceTypeSendsNothingAndShowsTheEarlierD
     TDevLog::Instance().Clear();
     events.clear();
     EXPECT_FALSE(form->Workflow().WriteButton());
-    EXPECT_EQ(Boxes(), QStringList{QStringLiteral("box:0:") + T("deviceTypeDiffer")});
+    // The earlier data shown again may report account IDs outside its
+    // protocols' ranges; the refusal comes last.
+    ASSERT_FALSE(Boxes().isEmpty());
+    EXPECT_EQ(Boxes().last(), QStringLiteral("box:0:") + T("deviceTypeDiffer"));
     EXPECT_EQ(Child<QLineEdit>("StatusDevPanel")->text(), QStringLiteral("R52X"));
     EXPECT_EQ(
         TSettingsImage(form->PacketManager().Get(4)->Record()).AccountId(ReportingNetwork::Net1),

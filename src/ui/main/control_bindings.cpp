@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <algorithm>
 
 namespace r52 {
@@ -26,6 +27,11 @@ constexpr std::size_t AccessCodeSlot = 6;
 
 bool IsNumericEdit(const QObject* o) {
     return o && o->metaObject()->indexOfProperty("Value") >= 0;
+}
+
+// A lookup combo box keeps its key (a frequency) even while no visible item has it.
+bool IsLookupCombo(const QObject* o) {
+    return o && o->metaObject()->indexOfProperty("KeyValue") >= 0;
 }
 
 int32_t I32(std::span<const uint8_t> f) {
@@ -98,15 +104,23 @@ void SetNibble(uint8_t& b, bool high, qint64 v) {
 
 void ShowCombo(QComboBox* combo, std::span<uint8_t> field, uint8_t kind) {
     switch (kind) {
-    case k::Byte:
-        combo->setCurrentIndex(IndexOfNumber(combo, field[0]));
+    case k::Byte: {
+        const int index = IndexOfNumber(combo, field[0]);
+        combo->setCurrentIndex(index);
+        // The combo box's change handler runs as after a choice of the user.
+        if (index >= 0)
+            emit combo->activated(index);
         break;
+    }
     case k::LowNibble:
     case k::HighNibble:
         combo->setCurrentIndex(IndexOfNumber(combo, Nibble(field[0], kind == k::HighNibble)));
         break;
     case k::Int32: // lookup combo box: the key value
-        combo->setCurrentIndex(IndexOfNumber(combo, I32(field)));
+        if (IsLookupCombo(combo))
+            combo->setProperty("KeyValue", static_cast<qlonglong>(I32(field)));
+        else
+            combo->setCurrentIndex(IndexOfNumber(combo, I32(field)));
         break;
     default:
         break;
@@ -114,6 +128,12 @@ void ShowCombo(QComboBox* combo, std::span<uint8_t> field, uint8_t kind) {
 }
 
 void CollectCombo(const QComboBox* combo, std::span<uint8_t> field, uint8_t kind) {
+    if (kind == k::Int32 && IsLookupCombo(combo)) {
+        // No key chosen or loaded (0): the field stays as it is.
+        if (const qlonglong key = combo->property("KeyValue").toLongLong(); key != 0)
+            SetI32(field, static_cast<int32_t>(key));
+        return;
+    }
     const int i = combo->currentIndex();
     if (i < 0)
         return;
@@ -232,7 +252,8 @@ QVariant ControlState(const QObject* control) {
     if (const auto* box = qobject_cast<const QCheckBox*>(control))
         return box->isChecked();
     if (const auto* combo = qobject_cast<const QComboBox*>(control))
-        return QVariantList{combo->currentIndex(), combo->currentText()};
+        return QVariantList{combo->currentIndex(), combo->currentText(),
+                            combo->property("KeyValue")};
     if (IsNumericEdit(control))
         return control->property("Value");
     if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(control))
@@ -351,9 +372,12 @@ R52DataBinder::Routine TControlBindings::WindowShow(TBindRoutine routine, const 
         };
     case R::ProtocolShow:
         return [this, &row](R52DataBinder& b) {
+            // A stand-in until the stored IDs arrive, not an entry to check.
             for (const char* edit : {"Network1AccountID1Edt", "Network2AccountID2Edt"})
-                if (QObject* o = Find(edit))
+                if (QObject* o = Find(edit)) {
+                    const QSignalBlocker block(o);
                     SetNumericValue(o, 1);
+                }
             StandardShow(Find(row.target), b.Field(), row.kind, false);
         };
     case R::TestPeriod:
