@@ -90,18 +90,9 @@ TInputEditFrm::~TInputEditFrm() {
     TGLanguage::Instance().ForgetForm(this);
 }
 
+// The core keeps the masks: r52cli set checks codes by the same ones.
 QString TInputEditFrm::CodeMask(int kind, int digits, bool codesInHex) {
-    switch (kind) {
-    case 1:
-        return codesInHex ? QStringLiteral("[0-9A-Fa-f]{1,2}")
-                          : QStringLiteral("25[0-5]|2[0-4][0-9]|1{0,1}\\d{0,2}");
-    case 2:
-        return QStringLiteral("[ERPerp][\\dA-Fa-f]{3}\\x20[\\dA-Fa-f]{2}\\x20[\\dA-Fa-f]{3}");
-    case 3:
-        return QStringLiteral("[\\dA-Fa-f]{%1}").arg(digits);
-    default:
-        return QStringLiteral("\\d{1,3}");
-    }
+    return EventCodeMask(static_cast<CodeKind>(kind), digits, codesInHex);
 }
 
 QString TInputEditFrm::DisplayCode(const QString& stored, const TCodeEditNetwork& net) {
