@@ -112,6 +112,36 @@ TEST(EventCode, HexSwitchShowsKindOneCodesInHex) {
     }
 }
 
+TEST(EventCode, WholeTextsAreCheckedByTheirKindsMask) {
+    const struct {
+        const char* text;
+        CodeKind kind;
+        int digits;
+        bool valid;
+    } cases[] = {
+        {"0", CodeKind::Byte, 0, true},
+        {"255", CodeKind::Byte, 0, true},
+        {"256", CodeKind::Byte, 0, false},
+        {"", CodeKind::Byte, 0, false},
+        {"1F", CodeKind::Byte, 0, false},
+        {"e130 01 015", CodeKind::ContactId, 0, true},
+        {"P6A2 0B 1FF", CodeKind::ContactId, 0, true},
+        {"X130 01 015", CodeKind::ContactId, 0, false},
+        {"E130 01 15", CodeKind::ContactId, 0, false},
+        {"E13001015", CodeKind::ContactId, 0, false},
+        {"0a0B", CodeKind::HexDigits, 4, true},
+        {"0A0", CodeKind::HexDigits, 4, false},
+        {"0A0BC", CodeKind::HexDigits, 4, false},
+        {"0G0B", CodeKind::HexDigits, 4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(IsEventCodeText(QString::fromLatin1(c.text), c.kind, c.digits), c.valid);
+    }
+    EXPECT_EQ(EventCodeMask(CodeKind::Byte, 0, true), QStringLiteral("[0-9A-Fa-f]{1,2}"));
+    EXPECT_EQ(EventCodeMask(static_cast<CodeKind>(7), 0, false), QStringLiteral("\\d{1,3}"));
+}
+
 TEST(Periods, TestPeriodSecondsAndHoursMinutes) {
     EXPECT_EQ(TestPeriodToSeconds({2, 30}), 9000);
     EXPECT_EQ(TestPeriodFromSeconds(9000), (HoursMinutes{2, 30}));
