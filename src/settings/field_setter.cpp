@@ -377,7 +377,8 @@ bool SetEventCode(Ctx& c, const QString& key, bool restore) {
 
 // "inputs.IN<k>.<part>"; type and delay exist for network 1 only.
 bool SetInputField(Ctx& c, int number, const QString& part) {
-    const int rows = DeviceInputRows(c.cat);
+    // Rows beyond the five the image holds carry nothing.
+    const int rows = std::min(DeviceInputRows(c.cat), static_cast<int>(sl::InputCount));
     if (number < 1 || number > rows)
         return c.Refuse(QStringLiteral("an input of IN1 to IN%1 (the device has %1)").arg(rows));
     const auto index = static_cast<std::size_t>(number - 1);
@@ -584,9 +585,9 @@ private:
         if (job != nullptr)
             out_.push_back({job->name, job->value, QStringLiteral("allowed: ") + allowed});
         else
-            out_.push_back({name, current,
-                            QStringLiteral("allowed: %1 after the protocol change; set it too")
-                                .arg(allowed)});
+            out_.push_back(
+                {name, current,
+                 QStringLiteral("allowed: %1 after the protocol change; set it too").arg(allowed)});
     }
 
     const TSettingsImage& s_;
@@ -601,12 +602,6 @@ std::optional<TFieldAssignment> ParseAssignment(const QString& text) {
     if (eq <= 0 || text.left(eq).trimmed().isEmpty())
         return std::nullopt;
     return TFieldAssignment{text.left(eq).trimmed(), text.mid(eq + 1)};
-}
-
-int DeviceInputRows(const TConfigDataModule& catalogue) {
-    const int rows =
-        catalogue.Model() == u"R52C" ? static_cast<int>(sl::InputCount) : catalogue.InputCount();
-    return std::min(rows, static_cast<int>(sl::InputCount));
 }
 
 std::vector<TFieldRefusal> SetFields(TConfigView& view,

@@ -28,10 +28,6 @@ struct TFieldRefusal {
 // "NAME=VALUE" (the value may be empty or hold "="); none without a name.
 [[nodiscard]] std::optional<TFieldAssignment> ParseAssignment(const QString& text);
 
-// The input rows a device shows: the catalogue's "inC", five for the model
-// "R52C", never more than the image holds.
-[[nodiscard]] int DeviceInputRows(const TConfigDataModule& catalogue);
-
 // Applies every assignment to `view.settings`, then checks each against the
 // result (so a protocol and an account ID of its range can be set together).
 // A protocol change also re-checks its network's account ID, system and

@@ -1,5 +1,6 @@
 #include "settings/memory_tables.h"
 
+#include "settings/config_data_module.h"
 #include "settings/frequency_filter.h"
 
 namespace r52 {
@@ -179,5 +180,9 @@ TMemoryTables::TMemoryTables()
 }
 
 TMemoryTables::~TMemoryTables() = default;
+
+int DeviceInputRows(const TConfigDataModule& catalogue) {
+    return catalogue.Model() == QLatin1String("R52C") ? MaxInputRows : catalogue.InputCount();
+}
 
 } // namespace r52

@@ -10,6 +10,7 @@
 
 namespace r52 {
 
+class TConfigDataModule;
 class TFrequencyFilter;
 
 // One field of an in-memory table: its name (the column header), whether it
@@ -86,6 +87,10 @@ void FillOnOffTable(QStandardItemModel& onOff);
 // restore codes "-", the id.
 void FillEventRows(QStandardItemModel& eventCodes,
                    const std::function<QString(const QString&)>& translate);
+// The input rows of the connected device: five for the model "R52C", else
+// the catalogue's "inC".
+[[nodiscard]] int DeviceInputRows(const TConfigDataModule& catalogue);
+
 // InputTable emptied and given `count` rows "IN1".. with type 0, delay 0,
 // network 1 codes "0" and empty network 2 codes.
 void ResetInputRows(QStandardItemModel& inputs, int count);

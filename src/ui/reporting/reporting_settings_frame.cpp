@@ -296,8 +296,7 @@ void TReportingSettingsFra::RebuildReportingVocabulary() {
         w.previous = -1;
         PublishFormat(n);
     }
-    const int inputs = compact ? MaxInputRows : catalogue.InputCount();
-    ResetInputRows(form_.Tables().InputTable(), inputs);
+    ResetInputRows(form_.Tables().InputTable(), DeviceInputRows(catalogue));
 }
 
 // ---------------------------------------------------------------- protocol
