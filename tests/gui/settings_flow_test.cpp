@@ -277,6 +277,28 @@ TEST_F(SettingsFlowTest, ReadSaveOpenSaveKeepsEveryByteOfTheDevice) {
     EXPECT_EQ(TSettingsImage(second.settingsFrame).DateStamp(), QDate::currentDate());
 }
 
+TEST_F(SettingsFlowTest, ReadInAdminModeKeepsNetworkTwoShownWithoutTheBothNetworksRight) {
+    Start();
+    ASSERT_TRUE(Read(Admin));
+    WaitWindowClosed();
+    ASSERT_FALSE(Child<QCheckBox>("BothFrequenciesAllowedChk")->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>("network2OnChk")->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>("network2OnChk")->isEnabled());
+    EXPECT_TRUE(Child<QWidget>("NoLangNetwork2Pnl")->isVisibleTo(form.get()));
+}
+
+TEST_F(SettingsFlowTest, OpeningAFileAfterAReadAsksNoProtocolQuestion) {
+    Start();
+    ASSERT_TRUE(Read(Admin));
+    nextFile = File("site.cfg");
+    ASSERT_TRUE(form->Workflow().Save());
+    events.clear();
+    codeAnswers = {Admin};
+    ASSERT_TRUE(form->Workflow().Open());
+    EXPECT_TRUE(events.filter(T("ProtocolDefaultsChange")).isEmpty())
+        << events.join(u'|').toStdString();
+}
+
 TEST_F(SettingsFlowTest, OpenWithTheUserCodeGivesUserModeAndAWrongCodeIsAskedAgain) {
     Start();
     ASSERT_TRUE(Read(Admin));

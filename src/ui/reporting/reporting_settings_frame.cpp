@@ -355,7 +355,6 @@ void TReportingSettingsFra::ApplyProtocol(int n) {
     w.systemCmb->setCurrentIndex(systemIndex >= 0 && systemIndex < w.systemCmb->count()
                                      ? systemIndex
                                      : (w.systemCmb->count() > 0 ? 0 : -1));
-    w.previous = index; // a later change, by list or by key, compares with this one
     SetModeLabel(n);
     form_.ReportingState().SetCodesInHex(n, false);
     PublishFormat(n);
@@ -532,7 +531,9 @@ void TReportingSettingsFra::ApplyBothFrequencies(bool checked) {
         two.onChk->setChecked(false);
         PublishFormat(2);
     }
-    two.column->setVisible(two.onChk->isEnabled());
+    // By the rule, not by isEnabled(): the wait window may have the page
+    // locked while a read applies the rights.
+    two.column->setVisible(allowed);
     UpdateNetworkControls(allowed && two.onChk->isChecked(), 2);
     RebuildPanelList();
 }
@@ -570,8 +571,11 @@ void TReportingSettingsFra::Retranslate() {
 }
 
 bool TReportingSettingsFra::eventFilter(QObject* watched, QEvent* event) {
-    // Dropping a protocol list down remembers what was chosen before.
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) {
+    // Dropping a protocol list down, or a key or wheel step that changes it,
+    // remembers what was chosen before. A load is none of these, so opening a
+    // file after a read asks nothing.
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress ||
+        event->type() == QEvent::Wheel) {
         for (int n = 1; n <= 2; ++n)
             if (watched == Net(n).formatCmb && Net(n).formatCmb->currentIndex() >= 0)
                 Net(n).previous = Net(n).formatCmb->currentIndex();
