@@ -1,6 +1,7 @@
 #include "ui/firmware/firmware_frame.h"
 
 #include "i18n/g_language.h"
+#include "ui/widget_names.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -15,11 +16,6 @@
 namespace r52 {
 
 namespace {
-
-template <typename W> W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 TMessageKind BoxKind(TUploadMessage kind) {
     switch (kind) {
@@ -53,10 +49,7 @@ TFirmwareFra::TFirmwareFra(QWidget* parent)
     gauge_->setValue(0);
     gauge_->setFormat(QStringLiteral("%v / %m"));
 
-    auto* title = Named(new QLabel(this), "FirmwareUpdateLab");
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
+    auto* title = BoldLabel(this, QStringLiteral("FirmwareUpdateLab"));
     auto* grid = new QGridLayout;
     grid->addWidget(Named(new QLabel(this), "OpenFirmwareFileLab"), 0, 0);
     grid->addWidget(fileNameLab_, 0, 1);

@@ -33,6 +33,7 @@
 #include "ui/reporting/reporting_page.h"
 #include "ui/reporting/reporting_settings_frame.h"
 #include "ui/reporting/reporting_state.h"
+#include "ui/widget_names.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -68,11 +69,6 @@ namespace {
 const QString MinimumWritableFirmware = QStringLiteral("V150512");
 
 constexpr int TreeKeyRole = TGLanguage::KeyRole;
-
-template <typename W> W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 // A read-only value panel: its text is set by code only, never translated.
 QLineEdit* StatusValue(QWidget* parent, const char* name) {

@@ -2,6 +2,7 @@
 
 #include "i18n/g_language.h"
 #include "settings/settings_layout.h"
+#include "ui/widget_names.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,10 +16,6 @@ namespace {
 
 constexpr int MinCode = static_cast<int>(settings_layout::AccessCodeMinLength);
 constexpr int MaxCode = static_cast<int>(settings_layout::AccessCodeWidth);
-
-QString T(const char* key) {
-    return TGLanguage::Instance().Translate(QString::fromLatin1(key));
-}
 
 QLineEdit* CodeEdit(QWidget* parent, const char* name) {
     auto* edit = new QLineEdit(parent);

@@ -8,6 +8,7 @@
 #include "ui/main/main_form.h"
 #include "ui/main/settings_workflow.h"
 #include "ui/main/write_changes_form.h"
+#include "ui/widget_names.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -19,10 +20,6 @@ namespace {
 const QString& AskKey() {
     static const QString key = QStringLiteral("AskBeforeWrite");
     return key;
-}
-
-QString T(const QString& key) {
-    return TGLanguage::Instance().Translate(key);
 }
 
 TDeviceFrame LinkImage(const TDataCommunicationT& link) {

@@ -1,6 +1,7 @@
 #include "ui/main/user_rights_frame.h"
 
 #include "settings/settings_layout.h"
+#include "ui/widget_names.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,11 +21,6 @@ constexpr const char* RightNames[] = {
     "CIDtoUNIChk",          "powerChk",
     "reportRepeatsChk",     "identificationChk",
 };
-
-template <typename W> W* Named(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 // Items whose attached number is what the settings image stores.
 QComboBox* NumberCombo(QWidget* parent, const char* name, const QStringList& texts, int first) {

@@ -9,6 +9,7 @@
 #include "settings/memory_tables.h"
 #include "ui/reporting/code_table_delegate.h"
 #include "ui/reporting/code_table_grid_model.h"
+#include "ui/widget_names.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -33,10 +34,6 @@ const QString FileSuffix = QStringLiteral("uni");
 // Findings listed in the status line's tool tip.
 constexpr int MaxListedFindings = 20;
 
-QString T(const QString& key, const QStringList& args = {}) {
-    return TGLanguage::Instance().Translate(key, args);
-}
-
 QString Native(const QString& fileName) {
     return QDir::toNativeSeparators(fileName);
 }
@@ -47,11 +44,6 @@ QString FindingMessage(const TCodeTableFinding& finding) {
     if (finding.issue == TCodeTableIssue::ValueOutOfRange && args.size() > 1)
         args[1] = T(args[1]);
     return T(finding.key, args);
-}
-
-template <typename W> W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "settings/frequency_list_store.h"
 #include "settings/memory_tables.h"
 #include "ui/reporting/frequency_form.h"
+#include "ui/widget_names.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -39,11 +40,7 @@ TFrequencyListFra::TFrequencyListFra(QStandardItemModel& table, TFrequencyListSt
                                      TMessenger messenger, QWidget* parent)
     : QWidget(parent), table_(table), store_(store), messenger_(std::move(messenger)) {
     setObjectName(QStringLiteral("NoLangFrequencyListPnl"));
-    caption_ = new QLabel(this);
-    caption_->setObjectName(QStringLiteral("AvailableRadioFrequenciesLab"));
-    QFont bold = caption_->font();
-    bold.setBold(true);
-    caption_->setFont(bold);
+    caption_ = BoldLabel(this, QStringLiteral("AvailableRadioFrequenciesLab"));
 
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("FrequencyListGrd"));

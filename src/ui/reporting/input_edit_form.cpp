@@ -4,6 +4,7 @@
 #include "settings/event_code.h"
 #include "ui/reporting/code_grid_model.h"
 #include "ui/reporting/zel_hex_edit.h"
+#include "ui/widget_names.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,23 +51,6 @@ public:
         return state;
     }
 };
-
-QString T(const QString& key) {
-    return TGLanguage::Instance().Translate(key);
-}
-
-template <typename W> W* Named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
-QLabel* BoldLabel(QWidget* parent, const QString& name) {
-    auto* label = Named(new QLabel(parent), name);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
 
 } // namespace
 

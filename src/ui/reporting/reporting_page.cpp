@@ -9,6 +9,7 @@
 #include "ui/reporting/reporting_state.h"
 #include "ui/reporting/wrap_check_box.h"
 #include "ui/reporting/zel_hex_edit.h"
+#include "ui/widget_names.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -31,23 +32,6 @@ constexpr int StateWidth = 50;
 constexpr int DelayWidth = 51;
 constexpr int SeparatorWidth = 3;
 constexpr int MinCodeWidth = 85;
-
-QString T(const QString& key) {
-    return TGLanguage::Instance().Translate(key);
-}
-
-template <typename W> W* Named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
-QLabel* BoldLabel(QWidget* parent, const QString& name) {
-    auto* label = Named(new QLabel(parent), name);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
 
 void Paint(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();

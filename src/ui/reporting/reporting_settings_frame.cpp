@@ -9,6 +9,7 @@
 #include "ui/reporting/reporting_state.h"
 #include "ui/reporting/rf_code_combo.h"
 #include "ui/reporting/zel_hex_edit.h"
+#include "ui/widget_names.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,15 +28,6 @@ namespace {
 
 const QString NoProtocol = QStringLiteral("-----");
 constexpr int Repetitions = 8;
-
-QString T(const QString& key) {
-    return TGLanguage::Instance().Translate(key);
-}
-
-template <typename W> W* Named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
 
 bool IsPelo(const QString& protocol) {
     return protocol == QLatin1String("PELO") || protocol == QLatin1String("PELO_VEK");
@@ -73,10 +65,7 @@ void RefillKeepingValue(QComboBox* combo, const QList<std::pair<QString, int>>& 
 TReportingSettingsFra::TReportingSettingsFra(TMainFormFrm& form, QWidget* parent)
     : QWidget(parent), form_(form) {
     setObjectName(QStringLiteral("ReportingSettingsFra"));
-    heading_ = Named(new QLabel(this), QStringLiteral("ReportingMainLab"));
-    QFont bold = heading_->font();
-    bold.setBold(true);
-    heading_->setFont(bold);
+    heading_ = BoldLabel(this, QStringLiteral("ReportingMainLab"));
 
     columnsPnl_ = Named(new QWidget(this), QStringLiteral("NoLangReportingSettingsPnl"));
     auto* columns = new QHBoxLayout(columnsPnl_);
