@@ -1,6 +1,7 @@
 // The CID to UNI window, opened from the real main window's Tools menu and
 // talking through a real serial port to the simulated device.
 #include "i18n/g_language.h"
+#include "main_form_fixture.h"
 #include "protocol/frame.h"
 #include "protocol/packet_manager.h"
 #include "settings/code_table_block.h"
@@ -59,26 +60,18 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(programDir.isValid() && settingsDir.isValid() && files.isValid());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(R52_BIN_DIR "/GLanguage.lng"),
-                                programDir.filePath(QStringLiteral("GLanguage.lng"))));
+        ASSERT_TRUE(test::CopyLanguageFile(programDir.path()));
     }
 
     void TearDown() override { form.reset(); }
 
     void StartSim(const QStringList& options = {}) {
         ASSERT_TRUE(sim.Start(options)) << sim.Error().toStdString();
-        QSettings store(settingsDir.filePath(QStringLiteral("R52config.conf")),
-                        QSettings::IniFormat);
-        store.setValue(QStringLiteral("MainComport/Port"), sim.PortPath());
+        test::StoreMainPort(settingsDir.path(), sim.PortPath());
     }
 
     void CreateForm(const QString& heldCode = QStringLiteral("1234")) {
-        TMainFormOptions options;
-        options.programDir = programDir.path();
-        options.settingsDir = settingsDir.path();
-        options.responseTimeoutMs = 5000;
-        options.reconnectDelayMs = 20;
-        options.portLister = [] { return std::vector<TPortDescription>{}; };
+        TMainFormOptions options = test::BaseFormOptions(programDir.path(), settingsDir.path());
         options.messenger = [this](QWidget*, TMessageKind kind, const QString&,
                                    const QString& text) {
             messages.push_back({kind, text});

@@ -5,6 +5,7 @@
 #include "i18n/language_file.h"
 #include "link/port_settings.h"
 #include "link/serial_port_transport.h"
+#include "main_form_fixture.h"
 #include "ui/diagnostics/about_form.h"
 #include "ui/diagnostics/dev_console_form.h"
 #include "ui/diagnostics/wait_form.h"
@@ -37,8 +38,7 @@ protected:
     QTemporaryDir programDir;
 
     void SetUp() override {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(R52_BIN_DIR "/GLanguage.lng"),
-                                programDir.filePath(QStringLiteral("GLanguage.lng"))));
+        ASSERT_TRUE(test::CopyLanguageFile(programDir.path()));
         QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Corvanta"))
             .clear();
         Engine().SetProgramDirectory(programDir.path());

@@ -4,6 +4,7 @@
 #include "file_helpers.h"
 #include "i18n/g_language.h"
 #include "link/data_communication.h"
+#include "main_form_fixture.h"
 #include "sim_process.h"
 #include "ui/diagnostics/wait_form.h"
 #include "ui/firmware/firmware_frame.h"
@@ -52,24 +53,15 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(programDir.isValid() && settingsDir.isValid() && files.isValid() &&
                     disk.isValid());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(R52_BIN_DIR "/GLanguage.lng"),
-                                programDir.filePath(QStringLiteral("GLanguage.lng"))));
+        ASSERT_TRUE(test::CopyLanguageFile(programDir.path()));
     }
     void TearDown() override { form.reset(); }
 
     void StartSimAndForm(const QStringList& simOptions = {}) {
         ASSERT_TRUE(sim.Start(QStringList{"--admin-code", AdminCode} + simOptions))
             << sim.Error().toStdString();
-        QSettings store(settingsDir.filePath(QStringLiteral("R52config.conf")),
-                        QSettings::IniFormat);
-        store.setValue(QStringLiteral("MainComport/Port"), sim.PortPath());
-        store.sync();
-        TMainFormOptions options;
-        options.programDir = programDir.path();
-        options.settingsDir = settingsDir.path();
-        options.responseTimeoutMs = 5000;
-        options.reconnectDelayMs = 20;
-        options.portLister = [] { return std::vector<TPortDescription>{}; };
+        test::StoreMainPort(settingsDir.path(), sim.PortPath());
+        TMainFormOptions options = test::BaseFormOptions(programDir.path(), settingsDir.path());
         options.messenger = [this](QWidget*, TMessageKind kind, const QString&,
                                    const QString& text) {
             messages.push_back({kind, text});

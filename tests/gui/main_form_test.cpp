@@ -3,6 +3,7 @@
 #include "i18n/g_language.h"
 #include "link/data_communication.h"
 #include "link/port_settings.h"
+#include "main_form_fixture.h"
 #include "protocol/packet_manager.h"
 #include "settings/config_data_module.h"
 #include "settings/defaults_file.h"
@@ -58,18 +59,13 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(programDir.isValid() && settingsDir.isValid());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(R52_BIN_DIR "/GLanguage.lng"),
-                                programDir.filePath(QStringLiteral("GLanguage.lng"))));
+        ASSERT_TRUE(test::CopyLanguageFile(programDir.path()));
     }
 
     void TearDown() override { form.reset(); }
 
     // Stores the port the window starts with, as the settings dialog would.
-    void StorePort(const QString& port) {
-        QSettings store(settingsDir.filePath(QStringLiteral("R52config.conf")),
-                        QSettings::IniFormat);
-        store.setValue(QStringLiteral("MainComport/Port"), port);
-    }
+    void StorePort(const QString& port) { test::StoreMainPort(settingsDir.path(), port); }
 
     void StoreReadAfterConnect(bool on) {
         QSettings store(settingsDir.filePath(QStringLiteral("R52config.conf")),
@@ -99,13 +95,8 @@ protected:
     }
 
     void CreateForm() {
-        TMainFormOptions options;
-        options.programDir = programDir.path();
-        options.settingsDir = settingsDir.path();
-        options.responseTimeoutMs = 5000;
-        options.reconnectDelayMs = 20;
+        TMainFormOptions options = test::BaseFormOptions(programDir.path(), settingsDir.path());
         options.portOverride = portOverride;
-        options.portLister = [] { return std::vector<TPortDescription>{}; };
         options.messenger = [this](QWidget*, TMessageKind kind, const QString&,
                                    const QString& text) {
             messages.push_back({kind, text});

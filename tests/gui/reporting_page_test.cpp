@@ -2,6 +2,7 @@
 // offscreen platform. The per-network format is set through the window's
 // reporting state, as the reporting networks page sets it.
 #include "i18n/g_language.h"
+#include "main_form_fixture.h"
 #include "settings/config_data_module.h"
 #include "settings/event_code.h"
 #include "settings/memory_tables.h"
@@ -60,19 +61,11 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(programDir.isValid() && settingsDir.isValid());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(R52_BIN_DIR "/GLanguage.lng"),
-                                programDir.filePath(QStringLiteral("GLanguage.lng"))));
-        ASSERT_TRUE(QDir(programDir.path()).mkpath(QStringLiteral("Settings")));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(R52_BIN_DIR "/Settings/defaults.dfl"),
-                                programDir.filePath(QStringLiteral("Settings/defaults.dfl"))));
+        ASSERT_TRUE(test::CopyLanguageFile(programDir.path()));
+        ASSERT_TRUE(test::CopyDefaultSettings(programDir.path()));
         if (const auto device = WithDevice())
             StartSim(*device);
-        TMainFormOptions options;
-        options.programDir = programDir.path();
-        options.settingsDir = settingsDir.path();
-        options.responseTimeoutMs = 5000;
-        options.reconnectDelayMs = 20;
-        options.portLister = [] { return std::vector<TPortDescription>{}; };
+        TMainFormOptions options = test::BaseFormOptions(programDir.path(), settingsDir.path());
         options.messenger = [this](QWidget*, TMessageKind kind, const QString&,
                                    const QString& text) {
             messages.push_back({kind, text});
@@ -89,9 +82,7 @@ protected:
 
     void StartSim(const QStringList& options) {
         ASSERT_TRUE(sim.Start(options)) << sim.Error().toStdString();
-        QSettings store(settingsDir.filePath(QStringLiteral("R52config.conf")),
-                        QSettings::IniFormat);
-        store.setValue(QStringLiteral("MainComport/Port"), sim.PortPath());
+        test::StoreMainPort(settingsDir.path(), sim.PortPath());
     }
 
     void TearDown() override { form.reset(); }

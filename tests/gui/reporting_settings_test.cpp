@@ -1,6 +1,7 @@
 // The reporting networks panel and the frequency list on the real main
 // window, against the simulated R52 and its catalogue.
 #include "i18n/g_language.h"
+#include "main_form_fixture.h"
 #include "settings/config_data_module.h"
 #include "settings/frequency_filter.h"
 #include "settings/frequency_list_store.h"
@@ -54,11 +55,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(programDir.isValid() && settingsDir.isValid());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(R52_BIN_DIR "/GLanguage.lng"),
-                                programDir.filePath(QStringLiteral("GLanguage.lng"))));
-        ASSERT_TRUE(QDir(programDir.path()).mkpath(QStringLiteral("Settings")));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(R52_BIN_DIR "/Settings/defaults.dfl"),
-                                programDir.filePath(QStringLiteral("Settings/defaults.dfl"))));
+        ASSERT_TRUE(test::CopyLanguageFile(programDir.path()));
+        ASSERT_TRUE(test::CopyDefaultSettings(programDir.path()));
     }
 
     void TearDown() override {
@@ -78,18 +76,11 @@ protected:
 
     void StartSim(const QStringList& options = {}) {
         ASSERT_TRUE(sim.Start(options)) << sim.Error().toStdString();
-        QSettings store(settingsDir.filePath(QStringLiteral("R52config.conf")),
-                        QSettings::IniFormat);
-        store.setValue(QStringLiteral("MainComport/Port"), sim.PortPath());
+        test::StoreMainPort(settingsDir.path(), sim.PortPath());
     }
 
     void CreateForm() {
-        TMainFormOptions options;
-        options.programDir = programDir.path();
-        options.settingsDir = settingsDir.path();
-        options.responseTimeoutMs = 5000;
-        options.reconnectDelayMs = 20;
-        options.portLister = [] { return std::vector<TPortDescription>{}; };
+        TMainFormOptions options = test::BaseFormOptions(programDir.path(), settingsDir.path());
         options.messenger = [this](QWidget*, TMessageKind kind, const QString&,
                                    const QString& text) {
             messages.push_back({kind, text});

@@ -6,6 +6,7 @@
 #include "firmware/firmware_upload.h"
 #include "i18n/g_language.h"
 #include "link/serial_port_transport.h"
+#include "main_form_fixture.h"
 #include "protocol/packet_manager.h"
 #include "settings/config_file.h"
 #include "settings/device_workflow.h"
@@ -75,8 +76,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(programDir.isValid() && settingsDir.isValid() && files.isValid());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(R52_BIN_DIR "/GLanguage.lng"),
-                                programDir.filePath(QStringLiteral("GLanguage.lng"))));
+        ASSERT_TRUE(test::CopyLanguageFile(programDir.path()));
     }
 
     void TearDown() override {
@@ -87,16 +87,9 @@ protected:
 
     void Start(const QStringList& simOptions = {}, int timeoutMs = 5000) {
         ASSERT_TRUE(sim.Start(simOptions)) << sim.Error().toStdString();
-        QSettings store(settingsDir.filePath(QStringLiteral("R52config.conf")),
-                        QSettings::IniFormat);
-        store.setValue(QStringLiteral("MainComport/Port"), sim.PortPath());
-        store.sync();
-        TMainFormOptions options;
-        options.programDir = programDir.path();
-        options.settingsDir = settingsDir.path();
-        options.responseTimeoutMs = timeoutMs;
-        options.reconnectDelayMs = 20;
-        options.portLister = [] { return std::vector<TPortDescription>{}; };
+        test::StoreMainPort(settingsDir.path(), sim.PortPath());
+        TMainFormOptions options =
+            test::BaseFormOptions(programDir.path(), settingsDir.path(), timeoutMs);
         options.transportFactory = [this] { return std::make_unique<CountingTransport>(requests); };
         options.messenger = [this](QWidget*, TMessageKind kind, const QString&,
                                    const QString& text) {
