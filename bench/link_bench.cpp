@@ -4,9 +4,9 @@
 // and reply bytes need on the wire at 9600 baud 8N1 ("/baseline").
 #include "link/data_communication.h"
 #include "link/serial_port_transport.h"
+#include "paced_sim.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <map>
@@ -15,9 +15,9 @@
 namespace {
 
 using r52::TDataCommunicationT;
+using r52::bench::TPacedSim;
 
 constexpr double LineBytesPerSecond = 960.0; // 10 bits a byte at 9600 baud
-constexpr int StartBoundMs = 30000;          // only a hang reaches it
 const QByteArray AdminCode = "1234";
 
 // The real transport, counting what goes out; replies are counted from the
@@ -35,33 +35,6 @@ public:
     }
     qint64 bytes = 0;
     int exchanges = 0;
-};
-
-// The simulator on a paced line for one benchmark; ends with it.
-class TPacedSim {
-public:
-    TPacedSim() {
-        process_.setProgram(QStringLiteral(R52_SIM_PATH));
-        process_.setArguments({"--paced", "--exit-on-stdin-eof", "--admin-code", AdminCode});
-        process_.start();
-        if (!process_.waitForStarted(StartBoundMs))
-            return;
-        while (!process_.canReadLine())
-            if (!process_.waitForReadyRead(StartBoundMs))
-                return;
-        path_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
-    }
-    ~TPacedSim() {
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(5000))
-            process_.kill();
-        process_.waitForFinished(StartBoundMs);
-    }
-    [[nodiscard]] const QString& Path() const { return path_; }
-
-private:
-    QProcess process_;
-    QString path_;
 };
 
 struct TRun {
@@ -126,7 +99,7 @@ std::map<std::string, TRun>& LastRuns() {
 }
 
 void Measure(benchmark::State& state, const std::string& name, const TWorkload& work) {
-    TPacedSim sim;
+    TPacedSim sim(AdminCode);
     if (sim.Path().isEmpty()) {
         state.SkipWithError("r52sim did not start");
         return;
@@ -153,7 +126,7 @@ void Measure(benchmark::State& state, const std::string& name, const TWorkload& 
 // the line's rate.
 void Baseline(benchmark::State& state, const std::string& name, const TWorkload& work) {
     if (!LastRuns().contains(name)) {
-        TPacedSim sim;
+        TPacedSim sim(AdminCode);
         LastRuns()[name] = RunOnce(sim.Path(), work);
     }
     const TRun& run = LastRuns()[name];

@@ -2,10 +2,10 @@
 // (one device session per port, as `r52cli write --port A --port B ...`) over
 // the time to write one ("/baseline"). The line sets the pace, so the ratio
 // should stay near 1; the target is at most 1.3 for four devices.
+#include "paced_sim.h"
 #include "settings/port_jobs.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -13,37 +13,10 @@
 
 namespace {
 
-constexpr int StartBoundMs = 30000; // only a hang reaches it
+using r52::bench::TPacedSim;
+
 constexpr int ResponseTimeoutMs = 15000;
 const QByteArray AdminCode = "1234";
-
-// One simulator on a paced line for one benchmark; ends with it.
-class TPacedSim {
-public:
-    explicit TPacedSim(int serial) {
-        process_.setProgram(QStringLiteral(R52_SIM_PATH));
-        process_.setArguments({"--paced", "--exit-on-stdin-eof", "--admin-code", AdminCode,
-                               "--serial", QString::number(serial)});
-        process_.start();
-        if (!process_.waitForStarted(StartBoundMs))
-            return;
-        while (!process_.canReadLine())
-            if (!process_.waitForReadyRead(StartBoundMs))
-                return;
-        path_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
-    }
-    ~TPacedSim() {
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(5000))
-            process_.kill();
-        process_.waitForFinished(StartBoundMs);
-    }
-    [[nodiscard]] const QString& Path() const { return path_; }
-
-private:
-    QProcess process_;
-    QString path_;
-};
 
 // What `write` does on each port, without the backup file: read the
 // identity and the settings, then write the settings back in two frames.
@@ -57,7 +30,8 @@ void Measure(benchmark::State& state, int devices) {
     std::vector<std::unique_ptr<TPacedSim>> sims;
     QStringList ports;
     for (int i = 0; i < devices; ++i) {
-        sims.push_back(std::make_unique<TPacedSim>(1000 + i));
+        sims.push_back(std::make_unique<TPacedSim>(
+            AdminCode, QStringList{"--serial", QString::number(1000 + i)}));
         if (sims.back()->Path().isEmpty()) {
             state.SkipWithError("r52sim did not start");
             return;
