@@ -43,6 +43,25 @@ std::optional<CodeTableContent> ReadCodeTableFile(const QString& path) {
     return std::nullopt;
 }
 
+// The code table file that is the command's one argument; none, with the exit
+// code set, when the arguments or the file are wrong (or help was asked for).
+std::optional<CodeTableContent> ReadTableArgument(const QStringList& args, const QString& command,
+                                                  int& exitCode) {
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Code table file (.uni)."));
+    exitCode = ExitOk;
+    if (!ParseCommandLine(parser, args, command, exitCode))
+        return std::nullopt;
+    if (!ExpectPositional(parser, 1)) {
+        exitCode = ExitUsage;
+        return std::nullopt;
+    }
+    auto table = ReadCodeTableFile(parser.positionalArguments().first());
+    if (!table)
+        exitCode = ExitFile;
+    return table;
+}
+
 struct DeviceArgs {
     PortOptions port;
     QByteArray code;
@@ -114,16 +133,10 @@ int RunCodesWrite(const QStringList& args) {
 }
 
 int RunCodesShow(const QStringList& args) {
-    QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Code table file (.uni)."));
     int exitCode = ExitOk;
-    if (!ParseCommandLine(parser, args, QStringLiteral("codes show"), exitCode))
-        return exitCode;
-    if (!ExpectPositional(parser, 1))
-        return ExitUsage;
-    const auto table = ReadCodeTableFile(parser.positionalArguments().first());
+    const auto table = ReadTableArgument(args, QStringLiteral("codes show"), exitCode);
     if (!table)
-        return ExitFile;
+        return exitCode;
     PrintOut(QStringLiteral("Num\tCID\tUNI\tPELO\tz"));
     int num = 1;
     for (const CodeTableEntry& e : table->entries) {
@@ -140,16 +153,10 @@ int RunCodesShow(const QStringList& args) {
 
 // One line per finding; exit 1 when there is any.
 int RunCodesCheck(const QStringList& args) {
-    QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Code table file (.uni)."));
     int exitCode = ExitOk;
-    if (!ParseCommandLine(parser, args, QStringLiteral("codes check"), exitCode))
-        return exitCode;
-    if (!ExpectPositional(parser, 1))
-        return ExitUsage;
-    const auto table = ReadCodeTableFile(parser.positionalArguments().first());
+    const auto table = ReadTableArgument(args, QStringLiteral("codes check"), exitCode);
     if (!table)
-        return ExitFile;
+        return exitCode;
     const auto rows = RowsOfEntries(table->entries);
     const auto findings = CheckCodeTable(rows);
     for (const TCodeTableFinding& f : findings)
