@@ -86,9 +86,9 @@ void TFrequencyListFra::AttachModel() {
     const QFontMetrics metrics = grid_->horizontalHeader()->fontMetrics();
     const QString caption = TGLanguage::Instance().Translate(QStringLiteral("Frequency"));
     grid_->setColumnWidth(frequency_col::Frequency,
-                          qMax(metrics.horizontalAdvance(QStringLiteral("0000000000")),
+                          qMax(metrics.horizontalAdvance(QStringLiteral("000000000")),
                                metrics.horizontalAdvance(caption)) +
-                              24);
+                              16);
 }
 
 void TFrequencyListFra::Load() {
