@@ -109,11 +109,7 @@ protected:
     }
 
     void ShowFirmwarePage() {
-        auto* tree = Child<QTreeWidget>("MainTreeView");
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            if (tree->topLevelItem(i)->data(0, TGLanguage::KeyRole).toString() ==
-                QLatin1String("FirmwareTvi"))
-                tree->setCurrentItem(tree->topLevelItem(i));
+        test::SelectTreeKey(Child<QTreeWidget>("MainTreeView"), QStringLiteral("FirmwareTvi"));
         ASSERT_EQ(form->CurrentPageKey(), QStringLiteral("FirmwareTvi"));
     }
 

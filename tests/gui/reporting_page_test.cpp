@@ -88,10 +88,7 @@ protected:
     void TearDown() override { form.reset(); }
 
     void ShowReportingPage() {
-        auto* tree = Child<QTreeWidget>("MainTreeView");
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            if (tree->topLevelItem(i)->data(0, TGLanguage::KeyRole).toString() == "ReportingTvi")
-                tree->setCurrentItem(tree->topLevelItem(i));
+        test::SelectTreeKey(Child<QTreeWidget>("MainTreeView"), QStringLiteral("ReportingTvi"));
     }
 
     template <typename W> W* Child(const char* name) const {

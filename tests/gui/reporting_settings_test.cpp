@@ -460,12 +460,7 @@ TEST_F(ReportingSettingsTest, FrequencyFilterFollowsConnectionAndSettingsPage) {
     EXPECT_EQ(rf->currentIndex(), -1) << "a stored frequency outside the range shows blank";
     EXPECT_EQ(rf->Key(), 868300000) << "and is kept";
     auto* tree = Child<QTreeWidget>("MainTreeView");
-    auto select = [tree](const char* key) {
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            if (tree->topLevelItem(i)->data(0, TGLanguage::KeyRole).toString() ==
-                QLatin1String(key))
-                tree->setCurrentItem(tree->topLevelItem(i));
-    };
+    auto select = [tree](const char* key) { test::SelectTreeKey(tree, QString::fromLatin1(key)); };
     select("SettingsTvi");
     EXPECT_FALSE(form->Tables().FrequencyFilter().Filtered()) << "the settings page shows all";
     EXPECT_EQ(Child<QTableView>("FrequencyListGrd")->model()->rowCount(), all);

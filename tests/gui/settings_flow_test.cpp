@@ -141,19 +141,10 @@ protected:
         return form->Workflow().ReadButton();
     }
 
-    QStringList TreeKeys() const {
-        QStringList keys;
-        auto* tree = Child<QTreeWidget>("MainTreeView");
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            keys << tree->topLevelItem(i)->data(0, TGLanguage::KeyRole).toString();
-        return keys;
-    }
+    QStringList TreeKeys() const { return test::TreeKeys(Child<QTreeWidget>("MainTreeView")); }
 
     void SelectTreeKey(const QString& key) {
-        auto* tree = Child<QTreeWidget>("MainTreeView");
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            if (tree->topLevelItem(i)->data(0, TGLanguage::KeyRole).toString() == key)
-                tree->setCurrentItem(tree->topLevelItem(i));
+        test::SelectTreeKey(Child<QTreeWidget>("MainTreeView"), key);
     }
 
     QStringList Boxes() const { return events.filter(QStringLiteral("box:")); }

@@ -5,12 +5,15 @@
 // options with the seams every test sets alike. Each test adds its own
 // messenger and answers.
 
+#include "i18n/g_language.h"
 #include "ui/main/main_form.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
+#include <QTreeWidget>
 #include <vector>
 
 namespace r52::test {
@@ -48,6 +51,21 @@ inline void StoreMainPort(const QString& settingsDir, const QString& port) {
     options.reconnectDelayMs = 20;
     options.portLister = [] { return std::vector<TPortDescription>{}; };
     return options;
+}
+
+// The page keys of the main tree, top to bottom.
+[[nodiscard]] inline QStringList TreeKeys(const QTreeWidget* tree) {
+    QStringList keys;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        keys << tree->topLevelItem(i)->data(0, TGLanguage::KeyRole).toString();
+    return keys;
+}
+
+// Shows a page as a click on its tree item would.
+inline void SelectTreeKey(QTreeWidget* tree, const QString& key) {
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (tree->topLevelItem(i)->data(0, TGLanguage::KeyRole).toString() == key)
+            tree->setCurrentItem(tree->topLevelItem(i));
 }
 
 } // namespace r52::test
