@@ -166,6 +166,13 @@ void TCIDtoUNIFrm::DeviceFailed(const QString& key) {
     ShowError(key);
 }
 
+// A code the device took is kept; a newly typed one goes back to the caller.
+void TCIDtoUNIFrm::DeviceSucceeded(const QString& code, bool asked) {
+    context_.accessCode = code;
+    if (asked && context_.codeAccepted)
+        context_.codeAccepted(code);
+}
+
 void TCIDtoUNIFrm::Read() {
     QString code;
     bool asked = false;
@@ -180,9 +187,7 @@ void TCIDtoUNIFrm::Read() {
     LockForWait(false);
     if (!ok)
         return DeviceFailed(key);
-    context_.accessCode = code;
-    if (asked && context_.codeAccepted)
-        context_.codeAccepted(code);
+    DeviceSucceeded(code, asked);
     FillCodeTable(*context_.table, content.entries);
     GoToFirstRow();
     CheckTable();
@@ -201,9 +206,7 @@ void TCIDtoUNIFrm::Write() {
     LockForWait(false);
     if (!ok)
         return DeviceFailed(key);
-    context_.accessCode = code;
-    if (asked && context_.codeAccepted)
-        context_.codeAccepted(code);
+    DeviceSucceeded(code, asked);
     ShowInformation(QStringLiteral("codeTableWritten"), {QString::number(entries.size())});
 }
 

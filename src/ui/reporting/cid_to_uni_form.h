@@ -67,6 +67,7 @@ private:
     [[nodiscard]] bool ObtainCode(QString& code, bool& asked);
     [[nodiscard]] bool PrepareDeviceAccess(QString& code, bool& asked);
     void DeviceFailed(const QString& key);
+    void DeviceSucceeded(const QString& code, bool asked);
     void LoadContent(const QString& fileName, const CodeTableContent& content);
     void GoToFirstRow();
     void ScheduleCheck();
