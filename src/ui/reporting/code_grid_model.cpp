@@ -3,7 +3,7 @@
 #include "i18n/g_language.h"
 #include "settings/event_code.h"
 #include "settings/memory_tables.h"
-#include "ui/reporting/reporting_colours.h"
+#include "ui/reporting/network_colour.h"
 #include "ui/reporting/reporting_state.h"
 
 #include <QGuiApplication>

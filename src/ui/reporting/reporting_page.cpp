@@ -5,7 +5,7 @@
 #include "settings/memory_tables.h"
 #include "ui/main/main_form.h"
 #include "ui/reporting/code_grid_model.h"
-#include "ui/reporting/reporting_colours.h"
+#include "ui/reporting/network_colour.h"
 #include "ui/reporting/reporting_state.h"
 #include "ui/reporting/wrap_check_box.h"
 #include "ui/reporting/zel_hex_edit.h"
