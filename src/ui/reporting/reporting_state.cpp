@@ -2,17 +2,9 @@
 
 namespace r52 {
 
-namespace {
-bool Same(const TNetworkFormat& a, const TNetworkFormat& b) {
-    return a.on == b.on && a.protocol == b.protocol && a.protocolName == b.protocolName &&
-           a.codeKind == b.codeKind && a.hexDigits == b.hexDigits && a.hexOffered == b.hexOffered &&
-           a.codesInHex == b.codesInHex && a.codesCustomised == b.codesCustomised;
-}
-} // namespace
-
 void TReportingState::SetNetwork(int n, const TNetworkFormat& format) {
     TNetworkFormat& net = nets_[Index(n)];
-    if (Same(net, format))
+    if (net == format)
         return;
     net = format;
     emit NetworkChanged(n == 2 ? 2 : 1);

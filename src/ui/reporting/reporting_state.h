@@ -17,6 +17,8 @@ struct TNetworkFormat {
     bool hexOffered = false; // the protocol's "hd": the codes-in-hex switch is offered
     bool codesInHex = false; // the codes-in-hex switch is on
     bool codesCustomised = false;
+
+    bool operator==(const TNetworkFormat&) const = default;
 };
 
 // Per-network reporting state, owned by the main window for the whole run.
