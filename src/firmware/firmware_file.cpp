@@ -1,5 +1,7 @@
 #include "firmware/firmware_file.h"
 
+#include "protocol/frame.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -42,9 +44,7 @@ TFirmwareHeader ReadFirmwareHeader(const QString& path, bool& readable) {
     if (!readable)
         return {};
     const QByteArray bytes = file.read(firmware_file::HeaderSize);
-    return ParseFirmwareHeader(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                 static_cast<std::size_t>(bytes.size())));
+    return ParseFirmwareHeader(AsBytes(bytes));
 }
 
 bool TFirmwareFile::CheckFirmwareFile(const QString& path) {

@@ -6,6 +6,7 @@
 #include "firmware/firmware_file.h"
 #include "firmware/volume_finder.h"
 #include "i18n/g_language.h"
+#include "protocol/frame.h"
 
 #include <QDir>
 #include <QFile>
@@ -237,9 +238,7 @@ void TFirmwareUpload::CopyToDisk(const QString& root) {
 bool TFirmwareUpload::PrepareContent(QByteArray& content, QString& detail) const {
     if (!ReadFirmwareContent(path_, content, detail))
         return false;
-    const TFirmwareHeader header = ParseFirmwareHeader(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(content.constData()),
-                                 static_cast<std::size_t>(content.size())));
+    const TFirmwareHeader header = ParseFirmwareHeader(AsBytes(content));
     if (header.HasProductMark())
         return true;
     detail = Text(QStringLiteral("BadFirmwareFile")) + QLatin1Char('\n') + path_;
