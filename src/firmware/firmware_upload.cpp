@@ -218,14 +218,12 @@ void TFirmwareUpload::CopyToDisk(const QString& root) {
     QByteArray content;
     QString detail;
     if (!PrepareContent(content, detail)) {
-        firmwareDiskPending_ = false;
         return Abort(QStringLiteral("firmwareCopyFailed"), TUploadMessage::Error, detail);
     }
     RemoveOldFile(root);
     Progress(upload_step::OldRemoved);
     const QString target = QDir(root).filePath(QFileInfo(path_).fileName());
     if (!CopyFirmwareVerified(content, target, detail)) {
-        firmwareDiskPending_ = false;
         return Abort(QStringLiteral("firmwareCopyFailed"), TUploadMessage::Error, detail);
     }
     Log(QStringLiteral("copied and verified ") + target);
