@@ -22,6 +22,7 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <initializer_list>
 
 namespace r52 {
 namespace {
@@ -434,36 +435,22 @@ void TReportingSettingsFra::UpdateNetworkControls(bool on, int n) {
     Net(2).onChk->setEnabled(form_.AdminMode() || granted("BothFrequenciesAllowedChk"));
 
     TNetworkControls& w = Net(n);
-    const bool account = on && granted("AccountIDChk");
-    for (QWidget* x : {static_cast<QWidget*>(w.accountEdt), static_cast<QWidget*>(w.accountLab),
-                       static_cast<QWidget*>(w.modeLab), static_cast<QWidget*>(w.usePanelChk)})
-        x->setEnabled(account);
-    const bool protocol = on && granted("ProtocolChk");
-    w.formatCmb->setEnabled(protocol);
-    w.formatLab->setEnabled(protocol);
-    const bool system = on && granted("SystemChk");
-    w.systemCmb->setEnabled(system);
-    w.systemLab->setEnabled(system);
-    const bool ident = on && granted("identificationChk");
-    w.identCmb->setEnabled(ident);
-    w.identLab->setEnabled(ident);
-    const bool rf = on && granted("RFChk");
-    w.rfCmb->setEnabled(rf);
-    w.rfLab->setEnabled(rf);
-    const bool repeats = on && granted("reportRepeatsChk");
-    for (QWidget* x : {static_cast<QWidget*>(w.rrCmb), static_cast<QWidget*>(w.rrLab),
-                       static_cast<QWidget*>(w.rrTimes), static_cast<QWidget*>(w.trCmb),
-                       static_cast<QWidget*>(w.trLab), static_cast<QWidget*>(w.trTimes)})
-        x->setEnabled(repeats);
-    const bool power = on && granted("powerChk");
-    w.powerCmb->setEnabled(power);
-    w.powerLab->setEnabled(power);
+    const auto enable = [](bool enabled, std::initializer_list<QWidget*> widgets) {
+        for (QWidget* x : widgets)
+            x->setEnabled(enabled);
+    };
+    enable(on && granted("AccountIDChk"), {w.accountEdt, w.accountLab, w.modeLab, w.usePanelChk});
+    enable(on && granted("ProtocolChk"), {w.formatCmb, w.formatLab});
+    enable(on && granted("SystemChk"), {w.systemCmb, w.systemLab});
+    enable(on && granted("identificationChk"), {w.identCmb, w.identLab});
+    enable(on && granted("RFChk"), {w.rfCmb, w.rfLab});
+    enable(on && granted("reportRepeatsChk"),
+           {w.rrCmb, w.rrLab, w.rrTimes, w.trCmb, w.trLab, w.trTimes});
+    enable(on && granted("powerChk"), {w.powerCmb, w.powerLab});
     const bool vek = on && w.formatCmb->currentIndex() >= 0 &&
                      w.formatCmb->currentText().left(5) == QLatin1String("VEK-3");
-    w.vekEdt->setEnabled(vek);
-    w.vekLab->setEnabled(vek);
-    w.subgroupCmb->setEnabled(on);
-    w.subgroupLab->setEnabled(on);
+    enable(vek, {w.vekEdt, w.vekLab});
+    enable(on, {w.subgroupCmb, w.subgroupLab});
     PaintColumn(n, on);
 }
 
