@@ -1,69 +1,13 @@
 #include "i18n/language_table.h"
 
 #include "i18n/g_language.h"
+#include "i18n/tab_field.h"
 
 #include <QSet>
 
 namespace r52 {
 
 namespace {
-
-std::optional<QString> Unescape(QStringView field) {
-    QString out;
-    out.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field[i] != u'\\') {
-            out.append(field[i]);
-            continue;
-        }
-        if (++i == field.size())
-            return std::nullopt;
-        switch (field[i].unicode()) {
-        case u'n':
-            out.append(u'\n');
-            break;
-        case u't':
-            out.append(u'\t');
-            break;
-        case u'r':
-            out.append(u'\r');
-            break;
-        case u'\\':
-            out.append(u'\\');
-            break;
-        case u'#':
-            out.append(u'#');
-            break;
-        default:
-            return std::nullopt;
-        }
-    }
-    return out;
-}
-
-QString Escape(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'\n':
-            out += QStringLiteral("\\n");
-            break;
-        case u'\t':
-            out += QStringLiteral("\\t");
-            break;
-        case u'\r':
-            out += QStringLiteral("\\r");
-            break;
-        case u'\\':
-            out += QStringLiteral("\\\\");
-            break;
-        default:
-            out.append(c);
-        }
-    }
-    return out;
-}
 
 QString LineError(qsizetype line, const QString& why) {
     return QStringLiteral("line %1: %2").arg(line).arg(why);
@@ -75,7 +19,7 @@ QString SplitRow(QStringView row, qsizetype expected, QStringList& fields) {
     if (expected > 0 && parts.size() != expected)
         return QStringLiteral("%1 fields where the header has %2").arg(parts.size()).arg(expected);
     for (const QStringView part : parts) {
-        const auto field = Unescape(part);
+        const auto field = UnescapeTabField(part);
         if (!field)
             return QStringLiteral("a backslash that starts no \\n, \\t, \\r, \\# or \\\\");
         fields.append(*field);
@@ -121,14 +65,12 @@ LanguageTableRead ParseLanguageTable(QStringView text) {
 QString FormatLanguageTable(const LanguageFile& file) {
     QStringList header{QStringLiteral("key")};
     for (const QString& name : file.languages)
-        header.append(Escape(name));
+        header.append(EscapeTabField(name));
     QString out = header.join(u'\t') + u'\n';
     for (const LanguageEntry& entry : file.entries) {
-        // A leading "#" would read as a comment.
-        QStringList row{(entry.key.startsWith(u'#') ? QStringLiteral("\\") : QString()) +
-                        Escape(entry.key)};
+        QStringList row{EscapeTabField(entry.key, true)};
         for (const QString& text : entry.texts)
-            row.append(Escape(text));
+            row.append(EscapeTabField(text));
         out += row.join(u'\t') + u'\n';
     }
     return out;

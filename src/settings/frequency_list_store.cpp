@@ -1,5 +1,6 @@
 #include "settings/frequency_list_store.h"
 
+#include "i18n/tab_field.h"
 #include "settings/atomic_file.h"
 #include "settings/memory_tables.h"
 
@@ -16,62 +17,6 @@ constexpr qint64 HighestFrequency = 999'999'999;
 constexpr qint64 Raster = 12'500;
 constexpr int MaxFieldSize = 20; // the table's text fields
 constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
-
-QString Escape(const QString& text) {
-    // A leading "#" would read as a comment line.
-    QString out = text.startsWith(u'#') ? QStringLiteral("\\") : QString();
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'\\':
-            out += QStringLiteral("\\\\");
-            break;
-        case u'\t':
-            out += QStringLiteral("\\t");
-            break;
-        case u'\n':
-            out += QStringLiteral("\\n");
-            break;
-        case u'\r':
-            out += QStringLiteral("\\r");
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-bool Unescape(QStringView text, QString& out) {
-    out.clear();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\\') {
-            out += text[i];
-            continue;
-        }
-        if (++i >= text.size())
-            return false;
-        switch (text[i].unicode()) {
-        case u'\\':
-            out += u'\\';
-            break;
-        case u't':
-            out += u'\t';
-            break;
-        case u'n':
-            out += u'\n';
-            break;
-        case u'r':
-            out += u'\r';
-            break;
-        case u'#':
-            out += u'#';
-            break;
-        default:
-            return false;
-        }
-    }
-    return true;
-}
 
 bool IsFrequencyText(const QString& text) {
     if (text.isEmpty() || text.size() > MaxFieldSize)
@@ -127,7 +72,7 @@ QString TFrequencyListStore::FileIn(const QString& dataDir) {
 QByteArray TFrequencyListStore::Encode(const QList<TFrequencyEntry>& entries) {
     QString text = QStringLiteral("# R52config frequency list: RF code<TAB>frequency in Hz\n");
     for (const TFrequencyEntry& e : entries)
-        text += Escape(e.code) + u'\t' + Escape(e.frequency) + u'\n';
+        text += EscapeTabField(e.code, true) + u'\t' + EscapeTabField(e.frequency) + u'\n';
     return text.toUtf8();
 }
 
@@ -148,14 +93,14 @@ bool TFrequencyListStore::Decode(const QByteArray& bytes, QList<TFrequencyEntry>
         if (line.trimmed().isEmpty() || line.startsWith(u'#'))
             continue;
         const QStringList fields = line.split(u'\t');
-        TFrequencyEntry e;
-        if (fields.size() != 2 || !Unescape(fields[0], e.code) ||
-            !Unescape(fields[1], e.frequency) || e.code.size() > MaxFieldSize ||
-            !(e.frequency.isEmpty() || IsFrequencyText(e.frequency))) {
+        const auto code = fields.size() == 2 ? UnescapeTabField(fields[0]) : std::nullopt;
+        const auto frequency = fields.size() == 2 ? UnescapeTabField(fields[1]) : std::nullopt;
+        if (!code || !frequency || code->size() > MaxFieldSize ||
+            !(frequency->isEmpty() || IsFrequencyText(*frequency))) {
             badLine = static_cast<int>(i + 1);
             return false;
         }
-        entries.append(e);
+        entries.append({*code, *frequency});
     }
     return true;
 }
