@@ -91,7 +91,7 @@ std::vector<TSettingChange> ListSettingChanges(const TConfigView& device,
     const std::vector<TNamedField> before = ListFields(was);
     const std::vector<TNamedField> after = ListFields(next);
     std::vector<TSettingChange> changes;
-    for (const TFieldDifference& d : DiffFields(was, next))
+    for (const TFieldDifference& d : DiffFields(before, after))
         if (d.name.startsWith(QLatin1String("settings.")))
             changes.push_back(MakeChange(d, before, after));
     return changes;

@@ -294,8 +294,11 @@ QJsonObject FieldsToJson(const std::vector<TNamedField>& fields) {
 }
 
 std::vector<TFieldDifference> DiffFields(const TConfigView& a, const TConfigView& b) {
-    const std::vector<TNamedField> fa = ListFields(a);
-    const std::vector<TNamedField> fb = ListFields(b);
+    return DiffFields(ListFields(a), ListFields(b));
+}
+
+std::vector<TFieldDifference> DiffFields(const std::vector<TNamedField>& fa,
+                                         const std::vector<TNamedField>& fb) {
     std::vector<bool> differs(fa.size(), false);
     QStringList recordsWithDifference;
     for (std::size_t i = 0; i < fa.size(); ++i) {

@@ -93,5 +93,8 @@ struct TFieldDifference {
 // bytes of a record) is named only when nothing else of its record differs,
 // so bytes no field interprets are never missed.
 [[nodiscard]] std::vector<TFieldDifference> DiffFields(const TConfigView& a, const TConfigView& b);
+// The same for field lists already made by ListFields.
+[[nodiscard]] std::vector<TFieldDifference> DiffFields(const std::vector<TNamedField>& fa,
+                                                       const std::vector<TNamedField>& fb);
 
 } // namespace r52
