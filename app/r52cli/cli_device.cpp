@@ -49,8 +49,12 @@ QString KeyMessage(const QString& key) {
     return QStringLiteral("%1 [%2]").arg(text, key);
 }
 
+QString KeyErrorText(const QString& key, const QString& detail) {
+    return detail.isEmpty() ? KeyMessage(key) : KeyMessage(key) + "\n" + detail;
+}
+
 void PrintKeyError(const QString& key, const QString& detail) {
-    PrintErr(detail.isEmpty() ? KeyMessage(key) : KeyMessage(key) + "\n" + detail);
+    PrintErr(KeyErrorText(key, detail));
 }
 
 std::optional<QByteArray> ObtainAccessCode() {

@@ -17,7 +17,9 @@ namespace r52::cli {
 // "The device does not answer. ... [ErrorNoResponse]"; a fixed English
 // sentence around the key when the language file has no text for it.
 [[nodiscard]] QString KeyMessage(const QString& key);
-// Prints KeyMessage and, when given, the detail on a line of its own.
+// KeyMessage and, when given, the detail on a line of its own.
+[[nodiscard]] QString KeyErrorText(const QString& key, const QString& detail = {});
+// Prints KeyErrorText.
 void PrintKeyError(const QString& key, const QString& detail = {});
 
 // The access code from R52_ACCESS_CODE, else asked on the terminal without

@@ -36,8 +36,7 @@ void Fail(PortReport& report, const TDeviceSession& session) {
 }
 
 QString ErrorText(const PortReport& report) {
-    const QString message = KeyMessage(report.errorKey);
-    return report.detail.isEmpty() ? message : message + u'\n' + report.detail;
+    return KeyErrorText(report.errorKey, report.detail);
 }
 
 // Each port's lines in the order the ports were given; with several ports
