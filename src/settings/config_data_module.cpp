@@ -375,9 +375,8 @@ qint64 TConfigDataModule::AccountId(int protocol, const char* key) const {
     const QString* v = ProtocolValue(protocol, QString::fromLatin1(key));
     if (v == nullptr || v->isEmpty())
         return 0; // "0d"
-    const TRadix radix = ProtocolRadix(protocol);
-    const int base = radix == TRadix::Hex ? 16 : radix == TRadix::Oct ? 8 : 10;
-    return ParseCatalogueNumber(v->chopped(1), base, Max32).value_or(0);
+    return ParseCatalogueNumber(v->chopped(1), RadixBase(ProtocolRadix(protocol)), Max32)
+        .value_or(0);
 }
 
 qint64 TConfigDataModule::AccountIdLow(int protocol) const {

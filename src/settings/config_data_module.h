@@ -38,6 +38,10 @@ enum class TRadix { Dec, Hex, Oct };
 
 // "dec", "hex" or "oct": the translation key of a radix.
 [[nodiscard]] QString RadixWord(TRadix radix);
+// 16, 8 or 10: the number base of a radix.
+[[nodiscard]] constexpr int RadixBase(TRadix radix) {
+    return radix == TRadix::Hex ? 16 : radix == TRadix::Oct ? 8 : 10;
+}
 
 // Section prefixes of the default-codes catalogue.
 inline constexpr const char* EventCodesPrefix = "eventCodes_";

@@ -264,8 +264,7 @@ bool SetProtocolName(Ctx& c) {
 bool SetAccountIdText(Ctx& c) {
     const int protocol = c.s.Protocol(c.N());
     const TRadix radix = c.cat.ProtocolRadix(protocol);
-    const int base = radix == TRadix::Hex ? 16 : radix == TRadix::Oct ? 8 : 10;
-    const auto n = ParseCatalogueNumber(c.job.value.trimmed(), base, Int32Max);
+    const auto n = ParseCatalogueNumber(c.job.value.trimmed(), RadixBase(radix), Int32Max);
     if (!n)
         return c.Refuse(QStringLiteral("a number in %1 digits (%2)")
                             .arg(RadixWord(radix), ProtocolWords(c.cat, protocol)));
@@ -543,8 +542,7 @@ private:
     }
 
     [[nodiscard]] QString Radix(qint64 v, int protocol) const {
-        const TRadix r = cat_.ProtocolRadix(protocol);
-        return QString::number(v, r == TRadix::Hex ? 16 : r == TRadix::Oct ? 8 : 10).toUpper();
+        return QString::number(v, RadixBase(cat_.ProtocolRadix(protocol))).toUpper();
     }
 
     // A value of a catalogue list: checked when set, and after a protocol
