@@ -657,10 +657,6 @@ void TMainFormFrm::ShowError(const QString& key) {
     messenger_(this, TMessageKind::Error, QString(), T(key));
 }
 
-QString TMainFormFrm::T(const QString& key) const {
-    return TGLanguage::Instance().Translate(key);
-}
-
 // ---------------------------------------------------------------- wait, keys, close
 
 void TMainFormFrm::LockForWait(bool locked) {

@@ -218,7 +218,6 @@ private:
     [[nodiscard]] QPushButton* ButtonForKey(int key) const;
     bool ScrollReportingPage(QObject* watched, QWheelEvent* wheel);
     void CentreOnScreen();
-    [[nodiscard]] QString T(const QString& key) const;
 
     TMainFormOptions options_;
     TMessenger messenger_;

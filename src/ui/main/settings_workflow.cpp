@@ -15,6 +15,7 @@
 #include "ui/main/control_bindings.h"
 #include "ui/main/main_form.h"
 #include "ui/reporting/reporting_state.h"
+#include "ui/widget_names.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -45,8 +46,7 @@ QByteArray CodeBytes(const QString& code) {
 } // namespace
 
 void TSettingsWorkflow::ShowKey(const QString& key, bool error) {
-    form_.messenger_(&form_, error ? TMessageKind::Error : TMessageKind::Plain, QString(),
-                     form_.T(key));
+    form_.messenger_(&form_, error ? TMessageKind::Error : TMessageKind::Plain, QString(), T(key));
 }
 
 TDeviceFrame TSettingsWorkflow::LinkSettingsImage() const {
@@ -92,8 +92,7 @@ bool TSettingsWorkflow::LoadSettingsFromDevice(bool keepOnly, bool noCode, bool 
             return true;
         }
         const QString key = form_.link_->ErrorKey();
-        if (!key.isEmpty() &&
-            !form_.messenger_(&form_, TMessageKind::Error, QString(), form_.T(key)))
+        if (!key.isEmpty() && !form_.messenger_(&form_, TMessageKind::Error, QString(), T(key)))
             return false;
         // Without a dialog to cancel (the factory reset) the repeats are bounded.
         if (noCode && attempt >= UnattendedAttempts) {
@@ -213,12 +212,11 @@ bool TSettingsWorkflow::WriteSettingsToDevice(bool fromLinkBuffer, bool alwaysAs
         }
         // The device holds the new first half and its old second half now.
         const QString partNote =
-            partly ? form_.T(QStringLiteral("ErrorPartlyWritten")) + QStringLiteral("\n\n")
-                   : QString();
+            partly ? T(QStringLiteral("ErrorPartlyWritten")) + QStringLiteral("\n\n") : QString();
         if (key.isEmpty()) {
             DevLog(QStringLiteral("Writing failed with unknown error."));
             form_.messenger_(&form_, TMessageKind::Plain, QString(),
-                             partNote + form_.T(QLatin1String(workflow_key::WriteFailed)));
+                             partNote + T(QLatin1String(workflow_key::WriteFailed)));
             form_.SetDataLoaded(true); // Write stays available to try again
             return false;
         }
@@ -229,7 +227,7 @@ bool TSettingsWorkflow::WriteSettingsToDevice(bool fromLinkBuffer, bool alwaysAs
             continue;
         }
         first = false;
-        if (!form_.messenger_(&form_, TMessageKind::Error, QString(), partNote + form_.T(key))) {
+        if (!form_.messenger_(&form_, TMessageKind::Error, QString(), partNote + T(key))) {
             form_.SetDataLoaded(true);
             return false;
         }
@@ -312,7 +310,7 @@ bool TSettingsWorkflow::WriteFileImage() {
     const QString key = MergeForWrite(device, form_.packetManager_->Get(4)->Record(), full, detail);
     if (!key.isEmpty()) {
         form_.messenger_(&form_, TMessageKind::Error, QString(),
-                         form_.T(key) + QStringLiteral("\n\n") + detail);
+                         T(key) + QStringLiteral("\n\n") + detail);
         return false;
     }
     if (!form_.SafeWrite().BeforeWrite(before, device))
@@ -367,7 +365,7 @@ bool TSettingsWorkflow::OpenAccessCode(const OpenConfigResult& file, int& check)
             continue;
         }
         if (!form_.messenger_(&form_, TMessageKind::Error, QString(),
-                              form_.T(QLatin1String(config_file_key::BadAccessCode))))
+                              T(QLatin1String(config_file_key::BadAccessCode))))
             return false;
     }
 }
@@ -409,7 +407,7 @@ bool TSettingsWorkflow::Open(const QString& name) {
     }
     if (file.askHardwareDiffer &&
         !form_.messenger_(&form_, TMessageKind::Question, QString(),
-                          form_.T(QLatin1String(config_file_key::HardwaresDiffer))))
+                          T(QLatin1String(config_file_key::HardwaresDiffer))))
         return false;
     if (!file.errorKey.isEmpty()) {
         ShowKey(file.errorKey, file.errorKey != QLatin1String(config_file_key::ErrorLoadSettings));
@@ -434,8 +432,8 @@ void TSettingsWorkflow::ShowDeviceImage(const TDeviceFrame& image) {
 // ---------------------------------------------------------------- factory reset
 
 bool TSettingsWorkflow::RestoreDefaults() {
-    if (!form_.messenger_(&form_, TMessageKind::Question, form_.T(QStringLiteral("Confirm")),
-                          form_.T(QStringLiteral("ConfirmReset"))))
+    if (!form_.messenger_(&form_, TMessageKind::Question, T(QStringLiteral("Confirm")),
+                          T(QStringLiteral("ConfirmReset"))))
         return false;
     if (!form_.Connect(true))
         return false;
