@@ -18,24 +18,17 @@ constexpr int MinCode = static_cast<int>(settings_layout::AccessCodeMinLength);
 constexpr int MaxCode = static_cast<int>(settings_layout::AccessCodeWidth);
 
 QLineEdit* CodeEdit(QWidget* parent, const char* name) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
+    auto* edit = Named(new QLineEdit(parent), name);
     edit->setEchoMode(QLineEdit::Password);
     edit->setMaxLength(MaxCode);
     return edit;
-}
-
-QLabel* Label(QWidget* parent, const char* name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
 }
 
 } // namespace
 
 TPasswordDlg::TPasswordDlg(bool askOldCode, TMessenger messenger, QWidget* parent)
     : QDialog(parent), messenger_(std::move(messenger)),
-      oldPasswordLab_(Label(this, "OldPasswordLab")),
+      oldPasswordLab_(Named(new QLabel(this), "OldPasswordLab")),
       oldPasswordEdt_(CodeEdit(this, "OldPasswordEdt")),
       newPasswordEdt_(CodeEdit(this, "NewPasswordEdt")),
       repeatNewPassEdt_(CodeEdit(this, "repeatNewPassEdt")), okBtn_(new QPushButton(this)),
@@ -48,9 +41,9 @@ TPasswordDlg::TPasswordDlg(bool askOldCode, TMessenger messenger, QWidget* paren
     auto* grid = new QGridLayout(this);
     grid->addWidget(oldPasswordLab_, 0, 0);
     grid->addWidget(oldPasswordEdt_, 0, 1);
-    grid->addWidget(Label(this, "NewPasswordLab"), 1, 0);
+    grid->addWidget(Named(new QLabel(this), "NewPasswordLab"), 1, 0);
     grid->addWidget(newPasswordEdt_, 1, 1);
-    grid->addWidget(Label(this, "repeatNewPassLab"), 2, 0);
+    grid->addWidget(Named(new QLabel(this), "repeatNewPassLab"), 2, 0);
     grid->addWidget(repeatNewPassEdt_, 2, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

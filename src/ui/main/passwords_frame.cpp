@@ -2,6 +2,7 @@
 
 #include "settings/settings_layout.h"
 #include "ui/main/password_dialog.h"
+#include "ui/widget_names.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -15,8 +16,7 @@ namespace {
 // Read-only and starred: a code changes only through the change dialog and is
 // never shown in the clear.
 QLineEdit* CodeEdit(QWidget* parent, const char* name) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
+    auto* edit = Named(new QLineEdit(parent), name);
     edit->setEchoMode(QLineEdit::Password);
     edit->setReadOnly(true);
     edit->setMaxLength(static_cast<int>(settings_layout::AccessCodeWidth));
