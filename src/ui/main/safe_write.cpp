@@ -22,14 +22,6 @@ const QString& AskKey() {
     return key;
 }
 
-TDeviceFrame LinkImage(const TDataCommunicationT& link) {
-    TDeviceFrame frame;
-    const QByteArray& buffer = link.SettingsBuffer();
-    std::copy_n(buffer.cbegin(), std::min<qsizetype>(buffer.size(), FrameMaxSize),
-                frame.bytes.begin());
-    return frame;
-}
-
 } // namespace
 
 TSafeWrite::TSafeWrite(TMainFormFrm& form, QSettings& settings, TMessenger messenger,
@@ -117,7 +109,7 @@ bool TSafeWrite::RestorePrevious() {
     DevLog(QStringLiteral("Restore previous device settings"));
     if (!form_.Connect(true) || !form_.LoadSettingsFromDevice(true, false, true))
         return false;
-    const TDeviceFrame device = LinkImage(form_.Link());
+    const TDeviceFrame device = form_.Workflow().LinkSettingsImage();
     const std::vector<TBackupChoice> choices = Choices(device);
     if (choices.empty()) {
         Show(TMessageKind::Information, T(QStringLiteral("noBackups")));
