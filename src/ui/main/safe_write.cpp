@@ -70,8 +70,7 @@ bool TSafeWrite::Confirm(const std::vector<TSettingChange>& changes) {
     return write;
 }
 
-bool TSafeWrite::KeepBackup(const TDeviceFrame& device) {
-    const TConfigView view = DeviceView(device);
+bool TSafeWrite::KeepBackup(const TConfigView& view, const TDeviceFrame& device) {
     QString error;
     const QString path = backups_.Store(
         {view.infoFrame, view.profileText, device, form_.CurrentAccessCode().toLatin1()},
@@ -87,7 +86,8 @@ bool TSafeWrite::KeepBackup(const TDeviceFrame& device) {
 }
 
 bool TSafeWrite::BeforeWrite(const TDeviceFrame& device, const TDeviceFrame& image) {
-    return Confirm(ListSettingChanges(DeviceView(device), image)) && KeepBackup(device);
+    const TConfigView view = DeviceView(device);
+    return Confirm(ListSettingChanges(view, image)) && KeepBackup(view, device);
 }
 
 std::vector<TBackupChoice> TSafeWrite::Choices(const TDeviceFrame& device) const {

@@ -49,7 +49,7 @@ private:
     [[nodiscard]] TConfigView DeviceView(const TDeviceFrame& device) const;
     [[nodiscard]] std::vector<TBackupChoice> Choices(const TDeviceFrame& device) const;
     bool Confirm(const std::vector<TSettingChange>& changes);
-    bool KeepBackup(const TDeviceFrame& device);
+    bool KeepBackup(const TConfigView& view, const TDeviceFrame& device);
     void Show(TMessageKind kind, const QString& text);
 
     TMainFormFrm& form_;
