@@ -41,6 +41,8 @@ bool NeedsNoWindowSystem(const QString& platform) {
 
 TStartOptions ParseStartOptions(const QStringList& args) {
     QCommandLineParser parser;
+    // Help and version are answered before the application starts
+    // (AsksForTextOnly); they are known here so they are no usage error.
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, {});
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, {});
     const QCommandLineOption demo(QStringLiteral("demo"), {});
@@ -53,8 +55,6 @@ TStartOptions ParseStartOptions(const QStringList& args) {
         o.error = parser.errorText();
         return o;
     }
-    o.help = parser.isSet(help);
-    o.version = parser.isSet(version);
     o.demo = parser.isSet(demo);
     o.port = parser.value(port);
     if (!parser.positionalArguments().isEmpty())

@@ -8,8 +8,6 @@ namespace r52 {
 
 // What the command line asks of a run of the desktop tool.
 struct TStartOptions {
-    bool help = false;
-    bool version = false;
     bool demo = false; // start the simulated device beside the program and use it
     QString port;      // this port for this run; stored settings stay as they are
     QString error;     // a usage error; the run ends with it
