@@ -115,10 +115,13 @@ bool TMainFormFrm::Granted(const QString& rightChk) const {
     return box && box->isChecked();
 }
 
-bool TMainFormFrm::AskAccessCode(QString& code, bool& remember) {
-    if (options_.accessCodeAnswer)
-        return options_.accessCodeAnswer(code, remember);
-    return RunAccessCodeDialog(this, code, remember);
+bool TMainFormFrm::AskAccessCode(QString& code) {
+    bool remember = connectionFra_->RememberCode();
+    const bool ok = options_.accessCodeAnswer ? options_.accessCodeAnswer(code, remember)
+                                              : RunAccessCodeDialog(this, code, remember);
+    if (ok)
+        connectionFra_->SetRememberCode(remember);
+    return ok;
 }
 
 bool TMainFormFrm::LoadSettingsFromDevice(bool keepOnly, bool noCode, bool askOnce) {
@@ -617,13 +620,7 @@ void TMainFormFrm::OpenCIDtoUNI() {
     c.messenger = messenger_;
     c.chooseFile = options_.fileChooser;
     c.connect = [this] { return EnsureConnected(); };
-    c.askAccessCode = [this](QString& code) {
-        bool remember = connectionFra_->RememberCode();
-        if (!AskAccessCode(code, remember))
-            return false;
-        connectionFra_->SetRememberCode(remember);
-        return true;
-    };
+    c.askAccessCode = [this](QString& code) { return AskAccessCode(code); };
     c.codeAccepted = [this](const QString& code) { SetCurrentAccessCode(code); };
     ShowCIDtoUNI(std::move(c), this);
 }

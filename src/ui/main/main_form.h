@@ -72,7 +72,7 @@ struct TMainFormOptions {
     std::function<std::unique_ptr<TVolumeFinder>()> volumeFinderFactory;
     TUploadTimings uploadTimings;
     // Answers the access-code question instead of the dialog (tests); null:
-    // the dialog. Same contract as AskAccessCode.
+    // the dialog. Like the dialog, `code` and `remember` change only on OK.
     std::function<bool(QString& code, bool& remember)> accessCodeAnswer;
     // Backups before writes; empty: the per-user data folder.
     QString backupFolder;
@@ -137,9 +137,10 @@ public:
     // known. Lives only in memory.
     [[nodiscard]] QString CurrentAccessCode() const { return currentAccessCode_; }
     void SetCurrentAccessCode(const QString& code) { currentAccessCode_ = code; }
-    // The access-code dialog; false when the user closed it. `code` and
-    // `remember` change only on OK.
-    bool AskAccessCode(QString& code, bool& remember);
+    // The access-code dialog, offering the connection page's remember
+    // choice; false when the user closed it. `code` and that choice change
+    // only on OK.
+    bool AskAccessCode(QString& code);
     void SetSerialChanged(bool changed) { serialChanged_ = changed; }
 
     // The settings flows (Read, Write, Open, Save, factory reset) and the

@@ -63,13 +63,9 @@ TDeviceFrame TSettingsWorkflow::LinkSettingsImage() const {
 // the dialog. A retry always asks, so a refused code never loops unseen.
 bool TSettingsWorkflow::ObtainCode(bool first, bool askOnce, QString& code) {
     code = form_.currentAccessCode_;
-    bool remember = form_.connectionFra_->RememberCode();
-    if (first && !HoldsNoCode(code) && (remember || askOnce))
+    if (first && !HoldsNoCode(code) && (form_.connectionFra_->RememberCode() || askOnce))
         return true;
-    if (!form_.AskAccessCode(code, remember))
-        return false;
-    form_.connectionFra_->SetRememberCode(remember);
-    return true;
+    return form_.AskAccessCode(code);
 }
 
 bool TSettingsWorkflow::LoadSettingsFromDevice(bool keepOnly, bool noCode, bool askOnce) {
@@ -125,15 +121,11 @@ bool TSettingsWorkflow::ObtainWriteCode(bool& first, bool alwaysAsk, QString& co
     code = form_.currentAccessCode_;
     if (!alwaysAsk && !HoldsNoCode(code))
         return true;
-    bool remember = form_.connectionFra_->RememberCode();
-    if (first && !HoldsNoCode(code) && remember) {
+    if (first && !HoldsNoCode(code) && form_.connectionFra_->RememberCode()) {
         first = false;
         return true;
     }
-    if (!form_.AskAccessCode(code, remember))
-        return false;
-    form_.connectionFra_->SetRememberCode(remember);
-    return true;
+    return form_.AskAccessCode(code);
 }
 
 TDeviceFrame TSettingsWorkflow::ChooseImage(bool fromLinkBuffer, const TDeviceFrame* image) {
@@ -349,12 +341,10 @@ bool TSettingsWorkflow::OpenAccessCode(const OpenConfigResult& file, int& check)
     bool retry = !HoldsNoCode(form_.currentAccessCode_) && form_.connectionFra_->RememberCode();
     for (;;) {
         QString code = form_.currentAccessCode_;
-        bool remember = form_.connectionFra_->RememberCode();
-        if (HoldsNoCode(code) || !remember) {
+        if (HoldsNoCode(code) || !form_.connectionFra_->RememberCode()) {
             code.clear();
-            if (!form_.AskAccessCode(code, remember))
+            if (!form_.AskAccessCode(code))
                 return false;
-            form_.connectionFra_->SetRememberCode(remember);
         }
         check = CheckFileAccessCode(file, CodeBytes(code));
         if (check >= 0)
