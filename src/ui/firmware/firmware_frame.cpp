@@ -161,8 +161,4 @@ bool TFirmwareFra::ShowMessage(TUploadMessage kind, const QString& key, const QS
     return messenger_(this, BoxKind(kind), QString(), text);
 }
 
-QString TFirmwareFra::T(const QString& key) const {
-    return TGLanguage::Instance().Translate(key);
-}
-
 } // namespace r52

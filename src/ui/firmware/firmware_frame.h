@@ -52,7 +52,6 @@ public:
 
 private:
     void UpdateButtons();
-    [[nodiscard]] QString T(const QString& key) const;
 
     TFirmwareFile file_;
     TFirmwareUpload* upload_ = nullptr;
