@@ -4,6 +4,7 @@
 #include "firmware/firmware_upload.h"
 #include "link/data_communication.h"
 #include "protocol/packet_manager.h"
+#include "settings/access_code.h"
 #include "settings/config_data_module.h"
 #include "settings/config_file.h"
 #include "settings/device_workflow.h"
@@ -39,8 +40,10 @@ bool HoldsNoCode(const QString& code) {
     return code.isEmpty() || code == NoCode();
 }
 
+// The dialogs take only codes the device can store; anything else is sent as
+// no code at all, which the device refuses, never as a look-alike.
 QByteArray CodeBytes(const QString& code) {
-    return code.toLatin1();
+    return AccessCodeBytes(code).value_or(QByteArray());
 }
 
 } // namespace
