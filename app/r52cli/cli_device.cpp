@@ -5,6 +5,7 @@
 #include "i18n/g_language.h"
 #include "i18n/program_data.h"
 #include "link/port_discovery.h"
+#include "settings/access_code.h"
 #include "settings/settings_layout.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@ namespace r52::cli {
 namespace {
 
 constexpr const char* kAccessCodeVariable = "R52_ACCESS_CODE";
+constexpr const char* kFileCodeVariable = "R52_FILE_ACCESS_CODE";
 
 TGLanguage& Language() {
     static bool loaded = false;
@@ -57,15 +59,18 @@ void PrintKeyError(const QString& key, const QString& detail) {
     PrintErr(KeyErrorText(key, detail));
 }
 
-std::optional<QByteArray> ObtainAccessCode() {
-    std::optional<QByteArray> code;
-    if (qEnvironmentVariableIsSet(kAccessCodeVariable))
-        code = qgetenv(kAccessCodeVariable);
-    else
-        code = PromptAccessCode();
-    if (!code) {
+// A code typed in the terminal's encoding as the bytes the device stores.
+std::optional<QByteArray> CheckedCode(const std::optional<QByteArray>& typed,
+                                      const char* variable) {
+    if (!typed) {
         PrintErr(QStringLiteral("No access code: set %1 or type it when asked.")
-                     .arg(QLatin1String(kAccessCodeVariable)));
+                     .arg(QLatin1String(variable)));
+        return std::nullopt;
+    }
+    const QString text = QString::fromLocal8Bit(*typed);
+    const auto code = AccessCodeBytes(text);
+    if (!code) {
+        PrintErr(UnstorableCodeText(text));
         return std::nullopt;
     }
     if (!ValidCodeLength(*code)) {
@@ -73,6 +78,20 @@ std::optional<QByteArray> ObtainAccessCode() {
         return std::nullopt;
     }
     return code;
+}
+
+std::optional<QByteArray> ObtainAccessCode() {
+    if (qEnvironmentVariableIsSet(kAccessCodeVariable))
+        return CheckedCode(qgetenv(kAccessCodeVariable), kAccessCodeVariable);
+    return CheckedCode(PromptAccessCode(), kAccessCodeVariable);
+}
+
+std::optional<QByteArray> ObtainFileAccessCode(bool ask) {
+    if (qEnvironmentVariableIsSet(kFileCodeVariable))
+        return CheckedCode(qgetenv(kFileCodeVariable), kFileCodeVariable);
+    if (!ask)
+        return QByteArray();
+    return CheckedCode(PromptAccessCode("Access code of the file: "), kFileCodeVariable);
 }
 
 void AddPortOptions(QCommandLineParser& parser) {

@@ -134,7 +134,7 @@ QStringList ChangeLines(const std::vector<TSettingChange>& changes) {
 
 struct WriteJob {
     const OpenConfigResult& file;
-    QByteArray code;
+    TFileWriteCodes codes;
     bool dryRun = false;
     TBackupStore backups;
 };
@@ -146,9 +146,9 @@ void WriteOne(const WriteJob& job, TDeviceSession& session, PortReport& r) {
     TFileWritePlan plan;
     TDeviceReadout device;
     if (!session.Connect() ||
-        !session.PrepareFileWrite(job.file, job.code, QDate::currentDate(), plan, device))
+        !session.PrepareFileWrite(job.file, job.codes, QDate::currentDate(), plan, device))
         return Fail(r, session);
-    const auto changes = ListSettingChanges(MakeConfigView(device, job.code), plan.image);
+    const auto changes = ListSettingChanges(MakeConfigView(device, job.codes.device), plan.image);
     if (job.dryRun) {
         r.out << QStringLiteral("Dry run: nothing was sent. A write would change %1 field(s)%2")
                      .arg(changes.size())
@@ -157,9 +157,9 @@ void WriteOne(const WriteJob& job, TDeviceSession& session, PortReport& r) {
         return;
     }
     QString error;
-    const QString backup =
-        job.backups.Store({device.infoFrame, device.profileText, device.settingsRecord, job.code},
-                          QDateTime::currentDateTime(), error);
+    const QString backup = job.backups.Store(
+        {device.infoFrame, device.profileText, device.settingsRecord, job.codes.device},
+        QDateTime::currentDateTime(), error);
     if (backup.isEmpty()) {
         r.exit = ExitFile;
         r.errorKey = QString::fromLatin1(backup_key::BackupFailed);
@@ -167,7 +167,7 @@ void WriteOne(const WriteJob& job, TDeviceSession& session, PortReport& r) {
         return;
     }
     r.out << QStringLiteral("Backup of the device's settings before the write: %1").arg(backup);
-    if (!session.WriteSettingsImage(plan.image, job.code))
+    if (!session.WriteSettingsImage(plan.image, job.codes.device))
         return Fail(r, session);
     r.out << QLatin1String(WritingSucceededText);
     r.out << (plan.full
@@ -260,6 +260,11 @@ int RunWrite(const QStringList& args) {
     parser.addOption({QStringLiteral("dry-run"),
                       QStringLiteral("Read the device and print the fields a write would change; "
                                      "send nothing.")});
+    parser.addOption({QStringLiteral("ask-file-code"),
+                      QStringLiteral("When the device's code does not open the file, ask for the "
+                                     "file's own code (also taken from R52_FILE_ACCESS_CODE). A "
+                                     "backup of the same device needs none: the device's "
+                                     "administrator code opens it.")});
     int exitCode = ExitOk;
     const auto port = ParseDeviceCommand(parser, args, QStringLiteral("write"), 1, exitCode, true);
     if (!port)
@@ -270,7 +275,16 @@ int RunWrite(const QStringList& args) {
     const auto code = ObtainAccessCode();
     if (!code)
         return ExitUsage;
-    const WriteJob job{*file, *code, parser.isSet(QStringLiteral("dry-run")), TBackupStore()};
+    // The file's own code only when the device's does not open it.
+    QByteArray fileCode;
+    if (CheckFileAccessCode(*file, *code) < 0) {
+        const auto given = ObtainFileAccessCode(parser.isSet(QStringLiteral("ask-file-code")));
+        if (!given)
+            return ExitUsage;
+        fileCode = *given;
+    }
+    const WriteJob job{
+        *file, {*code, fileCode, false}, parser.isSet(QStringLiteral("dry-run")), TBackupStore()};
     std::vector<PortReport> reports(static_cast<std::size_t>(port->ports.size()));
     RunOnPorts(port->ports, port->timeoutMs, [&](int i, TDeviceSession& session) {
         WriteOne(job, session, reports[static_cast<std::size_t>(i)]);

@@ -62,10 +62,31 @@ struct TFileWritePlan {
     TDeviceFrame image;
 };
 
+// The codes a write of a file image is judged by.
+struct TFileWriteCodes {
+    QByteArray device; // sent with every frame; must be one of the device's codes
+    // The file's own code, when it differs from the device's; empty: the
+    // device's code opens the file.
+    QByteArray file;
+    // The file holds settings of this very device (same serial number), e.g.
+    // one of its backups: the device's administrator code opens it whatever
+    // codes the file holds, so a device whose codes changed can be put back.
+    bool sameDevice = false;
+};
+
+// The file's side of a write: 1 administrator, 0 user, -1 the file stays shut.
+[[nodiscard]] int CheckFileSide(const OpenConfigResult& file, const TFileWriteCodes& codes,
+                                int deviceCheck);
+
 // The write of an image opened from a file: the file's settings record must be
-// whole (529 bytes), the code one of the file's codes and one of the device's;
-// the file image (date-stamped with `stamp` when valid) is merged into
+// whole (529 bytes), the device's code one of the device's codes and the file
+// opened (CheckFileSide); the file image (date-stamped with `stamp` when valid)
+// is written whole when both sides give administrator rights, else merged into
 // `deviceImage` under the rights.
+[[nodiscard]] TFileWritePlan PlanFileWrite(const OpenConfigResult& file,
+                                           const TDeviceFrame& deviceImage,
+                                           const TFileWriteCodes& codes, const QDate& stamp);
+// The same with one code for both sides.
 [[nodiscard]] TFileWritePlan PlanFileWrite(const OpenConfigResult& file,
                                            const TDeviceFrame& deviceImage, const QByteArray& code,
                                            const QDate& stamp);
@@ -138,12 +159,13 @@ public:
     [[nodiscard]] bool WriteSettingsImage(const TDeviceFrame& image, const QByteArray& code);
     // Everything before the write of a file image: the file and device checks,
     // the device's information and settings (into `device`, as they are before
-    // the write) and the merge into `plan`. Sends no write frame.
-    [[nodiscard]] bool PrepareFileWrite(const OpenConfigResult& file, const QByteArray& code,
+    // the write) and the merge into `plan`. Sends no write frame. `codes`'
+    // sameDevice is decided here from the serial numbers.
+    [[nodiscard]] bool PrepareFileWrite(const OpenConfigResult& file, TFileWriteCodes codes,
                                         const QDate& stamp, TFileWritePlan& plan,
                                         TDeviceReadout& device);
     // The whole write of a file image: PrepareFileWrite, then the write.
-    [[nodiscard]] bool WriteFileImage(const OpenConfigResult& file, const QByteArray& code,
+    [[nodiscard]] bool WriteFileImage(const OpenConfigResult& file, const TFileWriteCodes& codes,
                                       const QDate& stamp, TFileWritePlan& plan);
     [[nodiscard]] bool ReadCodeTable(const QByteArray& code, CodeTableContent& out);
     [[nodiscard]] bool WriteCodeTable(const QByteArray& code,

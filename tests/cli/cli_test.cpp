@@ -46,7 +46,7 @@ CliRun RunCli(const QStringList& args, const QByteArray& accessCode = {},
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("R52_ACCESS_CODE"));
     if (!accessCode.isEmpty())
-        env.insert(QStringLiteral("R52_ACCESS_CODE"), QString::fromLatin1(accessCode));
+        env.insert(QStringLiteral("R52_ACCESS_CODE"), QString::fromUtf8(accessCode));
     p.setProcessEnvironment(env);
     if (stdinText.isEmpty())
         p.setStandardInputFile(QProcess::nullDevice()); // never wait for a prompt
@@ -535,6 +535,57 @@ TEST_F(CliTest, AccessCodeWithoutTheVariable_IsReadFromStandardInput) {
     EXPECT_FALSE(run.out.contains("1234")) << Describe(run);
 }
 
+// Codes are typed in the terminal's encoding (UTF-8) and sent as the one
+// byte per character that the device stores; a character without such a byte
+// is refused before anything is sent, never sent as a look-alike.
+TEST_F(CliTest, AccessCodeCharacters_AreSentAsTheDeviceStoresThem) {
+    test::SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--admin-code", QStringLiteral("\u00E9123"), "--user-code", "?123"}))
+        << sim.Error().toStdString();
+    const QString port = sim.PortPath();
+    const struct {
+        const char* scenario;
+        QByteArray variable; // R52_ACCESS_CODE, UTF-8
+        QByteArray typed;    // at the prompt
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {"Latin-1 letter from the variable",
+         "\xC3\xA9"
+         "123",
+         {},
+         0,
+         "Saved"},
+        {"Latin-1 letter typed",
+         {},
+         "\xC3\xA9"
+         "123\n",
+         0,
+         "Saved"},
+        {"euro sign",
+         "\xE2\x82\xAC"
+         "123",
+         {},
+         2,
+         "cannot store"},
+        {"l with stroke typed",
+         {},
+         "\xC5\x82"
+         "123\n",
+         2,
+         "cannot store"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        QFile::remove(Path("a.cfg"));
+        const CliRun run =
+            RunCli({"read", "--port", port, "--out", Path("a.cfg")}, c.variable, c.typed);
+        EXPECT_EQ(run.exitCode, c.exitCode) << Describe(run);
+        EXPECT_TRUE((run.out + run.err).contains(QLatin1String(c.says))) << Describe(run);
+        EXPECT_EQ(QFile::exists(Path("a.cfg")), c.exitCode == 0);
+    }
+}
+
 TEST_F(CliTest, AccessCodeOfWrongLength_IsAUsageError) {
     const CliRun run = RunCli({"read", "--port", "p", "--out", Path("a.cfg")}, "1234567");
     EXPECT_EQ(run.exitCode, 2) << Describe(run);
@@ -654,6 +705,66 @@ TEST_F(CliTest, Write_KeepsTheDeviceImageAsABackupThatUndoesTheWrite) {
     EXPECT_EQ(QDir(BackupFolder()).entryList({"*.cfg"}, QDir::Files).size(), 2);
 }
 
+// r52cli changes a device's codes by `set` and `write`, and the backup kept
+// before that write puts the device back with its new administrator code: a
+// file of the same device needs only the device's administrator code. Codes
+// are named as changed, never printed.
+TEST_F(CliTest, CodesChangedBySetAndWrite_AndTheBackupPutsThemBack) {
+    test::SimProcess sim;
+    const QString port = StartSim(sim);
+    const OpenConfigResult a = ReadDevice(port, "a.cfg", "1234");
+    const CliRun set =
+        RunCli({"set", Path("a.cfg"), "--out", Path("b.cfg"), "adminCode=4321", "userCode=8765"});
+    ASSERT_EQ(set.exitCode, 0) << Describe(set);
+
+    const CliRun write = RunCli({"write", "--port", port, Path("b.cfg")}, "1234");
+    ASSERT_EQ(write.exitCode, 0) << Describe(write);
+    EXPECT_TRUE(write.out.contains("settings.adminCode: changed (codes are not shown)"))
+        << Describe(write);
+    EXPECT_FALSE(write.out.contains("4321") || write.out.contains("8765")) << Describe(write);
+    const TSettingsImage changed(ReadDevice(port, "changed.cfg", "4321").settingsFrame);
+    EXPECT_EQ(changed.AdminCode(), "4321");
+    EXPECT_EQ(changed.UserCode(), "8765");
+
+    const QString backup = BackupPathOf(write);
+    const CliRun restore = RunCli({"write", "--port", port, backup}, "4321");
+    ASSERT_EQ(restore.exitCode, 0) << Describe(restore);
+    EXPECT_EQ(Content(ReadDevice(port, "restored.cfg", "1234").settingsFrame),
+              Content(a.settingsFrame));
+
+    // The device's user code does not open a backup whose codes differ.
+    const CliRun user = RunCli({"write", "--port", port, Path("b.cfg")}, "5678");
+    EXPECT_EQ(user.exitCode, 1) << Describe(user);
+    EXPECT_TRUE(user.err.contains("[badAccessCode]")) << Describe(user);
+}
+
+// A file of another device whose codes differ from the device's: its own code
+// is taken separately (R52_FILE_ACCESS_CODE, or asked with --ask-file-code).
+TEST_F(CliTest, FileOfAnotherDevice_TakesTheFilesCodeSeparately) {
+    test::SimProcess source;
+    ReadDevice(StartSim(source), "a.cfg", "1234");
+    test::SimProcess sim;
+    ASSERT_TRUE(
+        sim.Start({"--serial", "3000000077", "--admin-code", "1111", "--user-code", "2222"}))
+        << sim.Error().toStdString();
+    const QString port = sim.PortPath();
+    const CliRun shut = RunCli({"write", "--port", port, Path("a.cfg")}, "1111");
+    EXPECT_EQ(shut.exitCode, 1) << Describe(shut);
+    EXPECT_TRUE(shut.err.contains("[badAccessCode]")) << Describe(shut);
+
+    // The file's user code: merged, the device keeps its codes.
+    qputenv("R52_FILE_ACCESS_CODE", "5678");
+    const CliRun user = RunCli({"write", "--port", port, Path("a.cfg")}, "1111");
+    qunsetenv("R52_FILE_ACCESS_CODE");
+    ASSERT_EQ(user.exitCode, 0) << Describe(user);
+    EXPECT_TRUE(user.out.contains("User code")) << Describe(user);
+    // The file's administrator code, typed when asked: the whole image.
+    const CliRun asked =
+        RunCli({"write", "--ask-file-code", "--port", port, Path("a.cfg")}, "1111", "1234\n");
+    ASSERT_EQ(asked.exitCode, 0) << Describe(asked);
+    EXPECT_TRUE(asked.out.contains("Admin code")) << Describe(asked);
+}
+
 TEST_F(CliTest, BackupThatCannotBeWritten_StopsTheWriteBeforeAnythingIsSent) {
     test::SimProcess probe;
     const OpenConfigResult a = ReadDevice(StartSim(probe), "a.cfg", "1234");
@@ -728,6 +839,32 @@ TEST_F(CliTest, Set_ChangesCheckedFieldsOrRefusesAndWritesNothing) {
                                      "to 65535"))
         << Describe(refused);
     EXPECT_TRUE(refused.err.contains("Nothing was written.")) << Describe(refused);
+    EXPECT_FALSE(QFile::exists(Path("c.cfg")));
+}
+
+// A protocol changed with `set` gives the network the new protocol's default
+// codes, as the window does, and diff shows them in the new code kind; without
+// the default-codes catalogue the change is refused.
+TEST_F(CliTest, SetProtocol_LoadsItsDefaultCodesAndDiffShowsThem) {
+    test::SimProcess sim;
+    ReadDevice(StartSim(sim), "a.cfg");
+    const CliRun set =
+        RunCli({"set", Path("a.cfg"), "--out", Path("b.cfg"), "network1.protocolName=FASTLINK"});
+    ASSERT_EQ(set.exitCode, 0) << Describe(set);
+    const CliRun diff = RunCli({"diff", Path("a.cfg"), Path("b.cfg")});
+    const QStringList lines = diff.out.trimmed().split(u'\n');
+    for (const char* line : {"settings.network1.protocol: 2 -> 1",
+                             "settings.network1.codes.test.event: E602 00 000 -> 1",
+                             "settings.network1.codes.lowBatteryCode.restore: R302 00 000 -> 13",
+                             "settings.network1.inputs.IN1.event: E130 01 001 -> 101"})
+        EXPECT_TRUE(lines.contains(QLatin1String(line))) << line << "\n" << Describe(diff);
+    EXPECT_TRUE(lines.filter(QStringLiteral("settings.network2.")).isEmpty()) << Describe(diff);
+
+    const CliRun refused = RunCli({"set", Path("a.cfg"), "--out", Path("c.cfg"), "--defaults",
+                                   Path("none.dfl"), "network1.protocolName=FASTLINK"});
+    EXPECT_EQ(refused.exitCode, 2) << Describe(refused);
+    EXPECT_TRUE(refused.err.contains("settings.network1.protocolName=FASTLINK refused"))
+        << Describe(refused);
     EXPECT_FALSE(QFile::exists(Path("c.cfg")));
 }
 
