@@ -138,7 +138,7 @@ TEST(RestoreBackupForm, UnreadableBackups_CannotBeChosen) {
     ASSERT_NE(restore, nullptr);
     ASSERT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(form.Selected(), 0); // the newest is offered first
-    EXPECT_TRUE(grid->item(0, 1)->text().contains("rf"));
+    EXPECT_TRUE(grid->item(0, 1)->text().startsWith("1: "));
     EXPECT_TRUE(restore->isEnabled());
     grid->selectRow(1);
     EXPECT_EQ(form.Selected(), 1);
