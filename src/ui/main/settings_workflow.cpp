@@ -6,6 +6,7 @@
 #include "protocol/packet_manager.h"
 #include "settings/config_data_module.h"
 #include "settings/config_file.h"
+#include "settings/device_info.h"
 #include "settings/device_workflow.h"
 #include "settings/frequency_filter.h"
 #include "settings/memory_tables.h"
@@ -102,6 +103,7 @@ void TSettingsWorkflow::AfterLoad(bool keepOnly) {
     form_.SetDataLoaded(true);
     if (keepOnly)
         return;
+    KeepLoadedDevice();
     form_.ShowPageForKey(form_.currentPageKey_.isEmpty() ? QStringLiteral("EmptyTbs")
                                                          : form_.currentPageKey_);
     emit form_.RightsChanged();
@@ -244,19 +246,19 @@ bool TSettingsWorkflow::ReadButton() {
     return ok;
 }
 
-// Another device type than the one whose data is shown: the earlier data
-// comes back and nothing is written.
+// Another device type than the one the shown settings belong to: the status
+// bar shows their device again and nothing is written.
 bool TSettingsWorkflow::CheckTypeUnchanged(const QString& typeBefore, const TDeviceFrame& info,
-                                           const TDeviceFrame& settings,
                                            const QByteArray& profile) {
     const QString typeNow = form_.statusDevPanel_->text();
     if (typeBefore.isEmpty() || CheckDeviceType(typeBefore, typeNow).isEmpty())
         return true;
+    const QString modelBefore = form_.protocolCatalogue_->Model();
     form_.DispatchRecord(info, false);
-    form_.DispatchRecord(settings, false);
     form_.link_->SetTextBuffer(profile);
-    form_.protocolCatalogue_->AppendText(form_.link_->ProfileText());
-    emit form_.DeviceModelChanged();
+    UseCatalogueOf(info, profile);
+    if (form_.protocolCatalogue_->Model() != modelBefore)
+        emit form_.DeviceModelChanged();
     ShowKey(QLatin1String(workflow_key::DeviceTypeDiffer));
     form_.SetDataLoaded(true);
     return false;
@@ -264,10 +266,11 @@ bool TSettingsWorkflow::CheckTypeUnchanged(const QString& typeBefore, const TDev
 
 bool TSettingsWorkflow::WriteButton() {
     DevLog(QStringLiteral("Write button clicked"));
-    const TDeviceFrame info = form_.packetManager_->Get(1)->Record();
-    const TDeviceFrame settings = form_.packetManager_->Get(4)->Record();
-    const QByteArray profile = form_.link_->TextBuffer();
-    const QString typeBefore = form_.statusDevPanel_->text();
+    // Compared with the device of the settings shown, not with what a
+    // connect since put in the status bar.
+    const TDeviceFrame info = hasLoaded_ ? loadedInfo_ : form_.packetManager_->Get(1)->Record();
+    const QByteArray profile = hasLoaded_ ? loadedProfile_ : form_.link_->TextBuffer();
+    const QString typeBefore = ParseDeviceInfo(info).model;
     form_.readRequested_ = true;
     DevLog(QStringLiteral("Reading device info"));
     if (readFromDevice_ || openedFromFile_) {
@@ -278,7 +281,7 @@ bool TSettingsWorkflow::WriteButton() {
     } else if (!ReadButton()) {
         return false;
     }
-    if (!CheckTypeUnchanged(typeBefore, info, settings, profile))
+    if (!CheckTypeUnchanged(typeBefore, info, profile))
         return false;
     if (form_.serialChanged_ && CheckDeviceAccess() < 0)
         return false;
@@ -322,7 +325,9 @@ bool TSettingsWorkflow::Save() {
     if (fileName.isEmpty())
         return false;
     form_.CollectSettings();
-    const ConfigFileParts parts{form_.packetManager_->Get(1)->Record(), form_.link_->TextBuffer(),
+    // The settings with the device they belong to, whatever is connected now.
+    const ConfigFileParts parts{hasLoaded_ ? loadedInfo_ : form_.packetManager_->Get(1)->Record(),
+                                hasLoaded_ ? loadedProfile_ : form_.link_->TextBuffer(),
                                 form_.packetManager_->Get(4)->Record(),
                                 CodeBytes(form_.currentAccessCode_)};
     // Written whole to a temporary file and renamed: a failed save leaves an
@@ -361,13 +366,13 @@ bool TSettingsWorkflow::OpenAccessCode(const OpenConfigResult& file, int& check)
 }
 
 void TSettingsWorkflow::ShowOpenedFile(const OpenConfigResult& file, int check) {
-    const QString modelBefore = form_.statusDevPanel_->text();
+    const QString modelBefore = form_.protocolCatalogue_->Model();
     form_.SetAdminMode(check == 1);
     form_.DispatchRecord(file.infoFrame, false);
     form_.link_->SetTextBuffer(file.profileText);
     if (file.hasProfileText)
         form_.protocolCatalogue_->AppendText(form_.link_->ProfileText());
-    if (form_.statusDevPanel_->text() != modelBefore)
+    if (form_.protocolCatalogue_->Model() != modelBefore)
         emit form_.DeviceModelChanged();
     openedFromFile_ = true;
     readFromDevice_ = false;
@@ -382,6 +387,7 @@ void TSettingsWorkflow::ShowOpenedFile(const OpenConfigResult& file, int check) 
     form_.writeBtn_->setEnabled(true);
     // No code is held after an open: the next device exchange asks for one.
     form_.currentAccessCode_ = NoCode();
+    KeepLoadedDevice();
 }
 
 bool TSettingsWorkflow::Open(const QString& name) {
@@ -416,7 +422,43 @@ void TSettingsWorkflow::ShowDeviceImage(const TDeviceFrame& image) {
     form_.DispatchRecord(image, true);
     readFromDevice_ = true;
     openedFromFile_ = false;
+    KeepLoadedDevice();
     form_.ShowPageForKey(form_.currentPageKey_);
+}
+
+// ---------------------------------------------------------------- device of the settings
+
+// The catalogue as the device information `info` and the profile text
+// `profile` make it (the order of the information bindings).
+void TSettingsWorkflow::UseCatalogueOf(const TDeviceFrame& info, const QByteArray& profile) {
+    TConfigDataModule& catalogue = *form_.protocolCatalogue_;
+    const TDeviceInfo device = ParseDeviceInfo(info);
+    catalogue.SetModel(device.model);
+    catalogue.SetVersion(device.firmwareVersion);
+    catalogue.ReplaceWithDeviceSection(device.profileText);
+    catalogue.AppendText(profile);
+}
+
+void TSettingsWorkflow::CatalogueAfterConnect(const QString& modelBefore) {
+    if (hasLoaded_)
+        UseCatalogueOf(loadedInfo_, loadedProfile_);
+    else
+        form_.protocolCatalogue_->AppendText(form_.link_->ProfileText());
+    if (form_.protocolCatalogue_->Model() != modelBefore)
+        emit form_.DeviceModelChanged();
+}
+
+void TSettingsWorkflow::UseConnectedCatalogue() {
+    const QString modelBefore = form_.protocolCatalogue_->Model();
+    UseCatalogueOf(form_.packetManager_->Get(1)->Record(), form_.link_->TextBuffer());
+    if (form_.protocolCatalogue_->Model() != modelBefore)
+        emit form_.DeviceModelChanged();
+}
+
+void TSettingsWorkflow::KeepLoadedDevice() {
+    loadedInfo_ = form_.packetManager_->Get(1)->Record();
+    loadedProfile_ = form_.link_->TextBuffer();
+    hasLoaded_ = true;
 }
 
 // ---------------------------------------------------------------- factory reset
