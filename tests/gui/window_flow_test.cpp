@@ -268,7 +268,7 @@ TEST_F(WindowFlowTest, WriteAfterAnOpenWithoutDeviceIsEnabledAndConnects) {
     CreateForm();
     codeAnswers = {Admin};
     Click("OpenBtn");
-    ASSERT_TRUE(form->OpenedFromFile());
+    ASSERT_TRUE(form->Workflow().OpenedFromFile());
     EXPECT_FALSE(form->Connected());
     ASSERT_TRUE(Child<QPushButton>("WriteBtn")->isEnabled());
     codeAnswers = {Admin};
