@@ -2,13 +2,11 @@
 
 #include "link/data_communication.h"
 #include "ui/diagnostics/wait_form.h"
-#include "ui/main/main_form.h"
-
-#include <QLineEdit>
+#include "ui/window_services.h"
 
 namespace r52 {
 
-TWindowFirmwareDevice::TWindowFirmwareDevice(TMainFormFrm& window, TPortLister lister)
+TWindowFirmwareDevice::TWindowFirmwareDevice(TDeviceServices& window, TPortLister lister)
     : window_(window), lister_(std::move(lister)) {}
 
 // Only proves the port can be opened; every exchange opens it anew.
@@ -33,8 +31,7 @@ void TWindowFirmwareDevice::Disconnect() {
 }
 
 QString TWindowFirmwareDevice::StatusText(const char* panel) const {
-    const auto* edit = window_.findChild<QLineEdit*>(QString::fromLatin1(panel));
-    return edit ? edit->text() : QString();
+    return window_.StatusText(panel);
 }
 
 QString TWindowFirmwareDevice::DeviceType() const {

@@ -7,12 +7,12 @@
 
 namespace r52 {
 
-class TMainFormFrm;
+class TDeviceServices;
 
 // The main window's device operations, as the firmware upload needs them.
 class TWindowFirmwareDevice final : public TFirmwareDevice {
 public:
-    TWindowFirmwareDevice(TMainFormFrm& window, TPortLister lister);
+    TWindowFirmwareDevice(TDeviceServices& window, TPortLister lister);
 
     // The settings flows of the window: the access check (1, 0, -1) and the
     // write of a settings record with the held code (true when written).
@@ -39,7 +39,7 @@ public:
 private:
     [[nodiscard]] QString StatusText(const char* panel) const;
 
-    TMainFormFrm& window_;
+    TDeviceServices& window_;
     TPortLister lister_;
     std::function<int()> accessCheck_;
     std::function<bool(const QByteArray&)> writer_;

@@ -7,17 +7,18 @@
 // frame, device type, files) are the core's.
 
 #include "protocol/frame.h"
+#include "ui/message_boxes.h"
 
 #include <QString>
 
 namespace r52 {
 
-class TMainFormFrm;
+class TWorkflowServices;
 struct OpenConfigResult;
 
 class TSettingsWorkflow {
 public:
-    explicit TSettingsWorkflow(TMainFormFrm& form) : form_(form) {}
+    explicit TSettingsWorkflow(TWorkflowServices& form) : form_(form) {}
 
     // Reads the device's settings image. With `keepOnly` it stays in the
     // link's settings buffer, else it is shown. `noCode`: the factory reset,
@@ -61,8 +62,10 @@ private:
     bool OpenAccessCode(const OpenConfigResult& file, int& check);
     void ShowOpenedFile(const OpenConfigResult& file, int check);
     void ShowKey(const QString& key, bool error = true);
+    // The window's message box; true when the user confirmed it.
+    bool Message(TMessageKind kind, const QString& caption, const QString& text);
 
-    TMainFormFrm& form_;
+    TWorkflowServices& form_;
     bool readFromDevice_ = false;
     bool openedFromFile_ = false;
 };

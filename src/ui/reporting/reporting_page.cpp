@@ -3,13 +3,13 @@
 #include "i18n/g_language.h"
 #include "settings/event_code.h"
 #include "settings/memory_tables.h"
-#include "ui/main/main_form.h"
 #include "ui/reporting/code_grid_model.h"
 #include "ui/reporting/network_colour.h"
 #include "ui/reporting/reporting_state.h"
 #include "ui/reporting/wrap_check_box.h"
 #include "ui/reporting/zel_hex_edit.h"
 #include "ui/widget_names.h"
+#include "ui/window_services.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -69,7 +69,7 @@ int CodeWidth(const QFontMetrics& metrics) {
 
 } // namespace
 
-TReportingPageFra::TReportingPageFra(TMainFormFrm& form, TMessenger messenger, QWidget* parent)
+TReportingPageFra::TReportingPageFra(TPageServices& form, TMessenger messenger, QWidget* parent)
     : QScrollArea(parent), form_(form), state_(form.ReportingState()),
       messenger_(std::move(messenger)) {
     setObjectName(QStringLiteral("ReportingTbs"));
@@ -429,7 +429,7 @@ void TReportingPageFra::RetranslateEventRows() {
 
 std::array<TCodeEditNetwork, 2> TReportingPageFra::EditNetworks() const {
     std::array<TCodeEditNetwork, 2> nets;
-    const auto* both = form_.findChild<QCheckBox*>(QStringLiteral("BothFrequenciesAllowedChk"));
+    const bool both = form_.RightChecked(QStringLiteral("BothFrequenciesAllowedChk"));
     for (int n = 1; n <= 2; ++n) {
         const TNetworkFormat& format = state_.Network(n);
         TCodeEditNetwork& net = nets[static_cast<std::size_t>(n - 1)];
@@ -437,7 +437,7 @@ std::array<TCodeEditNetwork, 2> TReportingPageFra::EditNetworks() const {
         net.digits = format.hexDigits;
         net.codesInHex = format.codesInHex;
         net.customised = format.codesCustomised;
-        net.available = format.on && (n == 1 || (both && both->isChecked()));
+        net.available = format.on && (n == 1 || both);
     }
     return nets;
 }

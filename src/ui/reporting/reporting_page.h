@@ -14,7 +14,7 @@ class QTableView;
 namespace r52 {
 
 class TCodeGridModel;
-class TMainFormFrm;
+class TPageServices;
 class TReportingState;
 class TZelHexEdit;
 
@@ -26,7 +26,7 @@ class TZelHexEdit;
 class TReportingPageFra : public QScrollArea {
     Q_OBJECT
 public:
-    TReportingPageFra(TMainFormFrm& form, TMessenger messenger, QWidget* parent = nullptr);
+    TReportingPageFra(TPageServices& form, TMessenger messenger, QWidget* parent = nullptr);
     ~TReportingPageFra() override;
 
     // Fills onOffTable and the event rows (start-up).
@@ -77,7 +77,7 @@ private:
     void StoreCustomised(const TInputEditFrm& dialog);
     [[nodiscard]] NetworkControls& Net(int n) { return nets_[n == 2 ? 1 : 0]; }
 
-    TMainFormFrm& form_;
+    TPageServices& form_;
     TReportingState& state_;
     TMessenger messenger_;
     QWidget* header_ = nullptr;

@@ -4,12 +4,12 @@
 #include "settings/config_data_module.h"
 #include "settings/frequency_filter.h"
 #include "settings/memory_tables.h"
-#include "ui/main/main_form.h"
 #include "ui/reporting/network_colour.h"
 #include "ui/reporting/reporting_state.h"
 #include "ui/reporting/rf_code_combo.h"
 #include "ui/reporting/zel_hex_edit.h"
 #include "ui/widget_names.h"
+#include "ui/window_services.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,7 +63,7 @@ void RefillKeepingValue(QComboBox* combo, const QList<std::pair<QString, int>>& 
 
 } // namespace
 
-TReportingSettingsFra::TReportingSettingsFra(TMainFormFrm& form, QWidget* parent)
+TReportingSettingsFra::TReportingSettingsFra(TPageServices& form, QWidget* parent)
     : QWidget(parent), form_(form) {
     setObjectName(QStringLiteral("ReportingSettingsFra"));
     heading_ = BoldLabel(this, QStringLiteral("ReportingMainLab"));
@@ -112,14 +112,15 @@ TReportingSettingsFra::TReportingSettingsFra(TMainFormFrm& form, QWidget* parent
     Net(2).onChk->setEnabled(false);
     UpdateNetworkControls(false, 2);
 
-    connect(&form_, &TMainFormFrm::DeviceModelChanged, this,
+    connect(&form_.Events(), &TWindowEvents::DeviceModelChanged, this,
             &TReportingSettingsFra::RebuildReportingVocabulary);
-    connect(&form_, &TMainFormFrm::RightsChanged, this, &TReportingSettingsFra::ApplyRights);
-    connect(&form_, &TMainFormFrm::BothFrequenciesRightClicked, this,
+    connect(&form_.Events(), &TWindowEvents::RightsChanged, this,
+            &TReportingSettingsFra::ApplyRights);
+    connect(&form_.Events(), &TWindowEvents::BothFrequenciesRightClicked, this,
             &TReportingSettingsFra::ApplyBothFrequencies);
-    connect(&form_, &TMainFormFrm::SettingsAboutToLoad, this,
+    connect(&form_.Events(), &TWindowEvents::SettingsAboutToLoad, this,
             &TReportingSettingsFra::PrepareForLoad);
-    connect(&form_, &TMainFormFrm::SettingsLoaded, this, [this] {
+    connect(&form_.Events(), &TWindowEvents::SettingsLoaded, this, [this] {
         ApplyRights();
         ApplyBothFrequencies(form_.Granted(QStringLiteral("BothFrequenciesAllowedChk")));
     });
@@ -473,9 +474,7 @@ void TReportingSettingsFra::RebuildPanelList() {
         return std::any_of(list.begin(), list.end(),
                            [panel](const TValueItem& item) { return item.value == panel; });
     };
-    const bool both =
-        form_.findChild<QCheckBox*>(QStringLiteral("BothFrequenciesAllowedChk")) &&
-        form_.findChild<QCheckBox*>(QStringLiteral("BothFrequenciesAllowedChk"))->isChecked();
+    const bool both = form_.RightChecked(QStringLiteral("BothFrequenciesAllowedChk"));
     for (qsizetype i = panels.size() - 1; i >= 0; --i) {
         const int number = panels[i].number;
         if (!usable(1, number) || (both && !usable(2, number)))

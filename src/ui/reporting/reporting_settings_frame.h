@@ -11,7 +11,7 @@ class QLineEdit;
 
 namespace r52 {
 
-class TMainFormFrm;
+class TPageServices;
 class TRfCodeComboBox;
 class TZelHexEdit;
 
@@ -22,7 +22,7 @@ class TZelHexEdit;
 class TReportingSettingsFra : public QWidget {
     Q_OBJECT
 public:
-    explicit TReportingSettingsFra(TMainFormFrm& form, QWidget* parent = nullptr);
+    explicit TReportingSettingsFra(TPageServices& form, QWidget* parent = nullptr);
 
     // Catalogue-derived lists: panels, fixed items, protocols, input rows.
     void RebuildReportingVocabulary();
@@ -92,7 +92,7 @@ private:
     void PaintColumn(int n, bool on);
     [[nodiscard]] int SelectedProtocol(int n) const;
 
-    TMainFormFrm& form_;
+    TPageServices& form_;
     std::array<TNetworkControls, 2> nets_{};
     QLabel* heading_ = nullptr;
     QWidget* columnsPnl_ = nullptr;
