@@ -632,7 +632,7 @@ TEST_F(SettingsFlowTest, OpenRefusesAShortSettingsFrameAndSaveSaysWhyItFailed) {
     codeAnswers = {Admin};
     nextFile = File("short.cfg");
     EXPECT_FALSE(form->Workflow().Open());
-    EXPECT_FALSE(form->OpenedFromFile());
+    EXPECT_FALSE(form->Workflow().OpenedFromFile());
     ASSERT_EQ(events.size(), 1) << events.join(u'|').toStdString();
     EXPECT_TRUE(events[0].contains(T("ErrorLoadSettings"))) << events[0].toStdString();
     EXPECT_TRUE(events[0].contains(File("short.cfg") + ": The settings record is 119 bytes long"))

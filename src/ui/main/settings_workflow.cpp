@@ -327,8 +327,8 @@ bool TSettingsWorkflow::Save() {
     QString reason;
     const QString key = SaveConfigFile(fileName, parts, &reason);
     if (!key.isEmpty()) {
-        form_.messenger_(&form_, TMessageKind::Plain, QString(),
-                         T(key) + QStringLiteral("\n\n%1: %2").arg(fileName, reason));
+        Message(TMessageKind::Plain, QString(),
+                T(key) + QStringLiteral("\n\n%1: %2").arg(fileName, reason));
         return false;
     }
     form_.SafeWrite().Recent().Add(fileName);
@@ -398,10 +398,9 @@ bool TSettingsWorkflow::Open(const QString& name) {
         return false;
     if (!file.errorKey.isEmpty()) {
         const bool error = file.errorKey != QLatin1String(config_file_key::ErrorLoadSettings);
-        form_.messenger_(&form_, error ? TMessageKind::Error : TMessageKind::Plain, QString(),
-                         file.detail.isEmpty()
-                             ? T(file.errorKey)
-                             : T(file.errorKey) + QStringLiteral("\n\n") + file.detail);
+        Message(error ? TMessageKind::Error : TMessageKind::Plain, QString(),
+                file.detail.isEmpty() ? T(file.errorKey)
+                                      : T(file.errorKey) + QStringLiteral("\n\n") + file.detail);
         return false;
     }
     int check = -1;
