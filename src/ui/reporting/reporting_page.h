@@ -55,6 +55,7 @@ private:
         TZelHexEdit* periodMinutes = nullptr;
         TZelHexEdit* delayHours = nullptr;
         TZelHexEdit* pingMinutes = nullptr;
+        QCheckBox* pingNoEvent = nullptr;
         QString protocolSeen; // protocol whose codes the switch applies to
         int protocolNumberSeen = -1;
     };
@@ -75,6 +76,8 @@ private:
     void ReportNotValid(TZelHexEdit* edit);
     [[nodiscard]] std::array<TCodeEditNetwork, 2> EditNetworks() const;
     void StoreCustomised(const TInputEditFrm& dialog);
+    void ShowSharedBitInRow(bool on);
+    void ShowSharedBitInBox();
     [[nodiscard]] NetworkControls& Net(int n) { return nets_[n == 2 ? 1 : 0]; }
 
     TPageServices& form_;
@@ -91,6 +94,7 @@ private:
     QFrame* testEventPnl_ = nullptr;
     QLabel* periodicMessageLab_ = nullptr;
     std::array<NetworkControls, 2> nets_;
+    bool loading_ = false; // settings are being put into the controls
 };
 
 } // namespace r52
