@@ -30,6 +30,9 @@ public:
     QString FirmwareVersion() const override;
     int CheckDeviceAccess() override;
     QByteArray CheckedSettings() const override { return checkedSettings_; }
+    QString DeviceSerial() const override;
+    QString StoreBackup(const QByteArray& record, QString& error) override;
+    TReturnedDevice ConnectReturned(const QString& serial) override;
     QString CurrentAccessCode() const override;
     void SetCurrentAccessCode(const QString& code) override;
     bool StartFirmwareUpdate(const QString& code, TProgressGauge* gauge,
