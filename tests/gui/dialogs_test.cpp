@@ -19,10 +19,13 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace r52 {
@@ -178,6 +181,47 @@ TEST(DevConsole, ShowsCollectedLinesAndClearEmptiesThem) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return memo->toPlainText().isEmpty(); }, 5000));
     enable->click();
     EXPECT_FALSE(log.Enabled());
+}
+
+// What the console shows of its log each time it is opened.
+struct ConsoleView {
+    int value = -1;
+    int maximum = -1;
+};
+
+ConsoleView OpenConsoleAndLook(const std::function<void(QPlainTextEdit&)>& before = {}) {
+    TdevConsoleFrm& console = TdevConsoleFrm::Instance();
+    auto* memo = console.findChild<QPlainTextEdit*>("logMmo");
+    ConsoleView view;
+    QTimer::singleShot(0, &console, [&] {
+        view = {memo->verticalScrollBar()->value(), memo->verticalScrollBar()->maximum()};
+        if (before)
+            before(*memo);
+        console.reject();
+    });
+    ShowDevConsole();
+    return view;
+}
+
+TEST(DevConsole, OpensScrolledToTheNewestLineEveryTime) {
+    TDevLog& log = TDevLog::Instance();
+    log.Clear();
+    log.SetEnabled(true);
+    for (int i = 0; i < 300; ++i)
+        DevLog(QStringLiteral("line %1").arg(i));
+    auto* memo = TdevConsoleFrm::Instance().findChild<QPlainTextEdit*>("logMmo");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return memo->toPlainText().contains("line 299"); }, 5000));
+    // The user scrolls up and closes it; more lines come meanwhile.
+    const ConsoleView first =
+        OpenConsoleAndLook([](QPlainTextEdit& m) { m.verticalScrollBar()->setValue(0); });
+    DevLog(QStringLiteral("line 300"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return memo->toPlainText().contains("line 300"); }, 5000));
+    const ConsoleView second = OpenConsoleAndLook();
+    log.SetEnabled(false);
+    log.Clear();
+    EXPECT_GT(first.maximum, 0);
+    EXPECT_EQ(first.value, first.maximum);
+    EXPECT_EQ(second.value, second.maximum);
 }
 
 // A window that counts how the wait window locks it.

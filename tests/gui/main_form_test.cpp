@@ -408,7 +408,7 @@ TEST_F(MainFormTest, F7WhileTheWaitWindowIsShownDoesNothingAndWorksAfterItCloses
     Child<QPushButton>("deviceBtn")->click();
     ASSERT_TRUE(form->Connected());
     ASSERT_NE(TGWaitFrm::Current(), nullptr) << "it closes on its next check only";
-    QSignalSpy connects(form.get(), &TMainFormFrm::ConnectFinished);
+    QSignalSpy connects(&form->Events(), &TWindowEvents::ConnectFinished);
     QTest::keyClick(form.get(), Qt::Key_F7);
     EXPECT_EQ(connects.count(), 0);
     ASSERT_TRUE(QTest::qWaitFor([] { return TGWaitFrm::Current() == nullptr; }, 10000));
@@ -428,7 +428,7 @@ TEST_F(MainFormTest, DeviceInfoClickedDuringASlowExchangeStartsNothing) {
         QString linkKey;
     } during;
     bool tried = false;
-    QSignalSpy connects(form.get(), &TMainFormFrm::ConnectFinished);
+    QSignalSpy connects(&form->Events(), &TWindowEvents::ConnectFinished);
     QObject::connect(&form->Link(), &TDataCommunication::LinkStateChanged, form.get(),
                      [&](TLinkState s) {
                          if (s != TLinkState::csWaitingForStatus || tried)
@@ -494,7 +494,7 @@ TEST_F(MainFormTest, ReadButtonWithReadAfterConnectReadsTheInformationOnce) {
 TEST_F(MainFormTest, MissingPortIsTriedTwiceThenReportedAndStaysDisconnected) {
     StorePort(settingsDir.filePath("no-such-port"));
     CreateForm();
-    QSignalSpy finished(form.get(), &TMainFormFrm::ConnectFinished);
+    QSignalSpy finished(&form->Events(), &TWindowEvents::ConnectFinished);
     EXPECT_FALSE(form->Connect(true));
     EXPECT_FALSE(form->Connected());
     EXPECT_TRUE(ShownError("ErrorOpenComport"));

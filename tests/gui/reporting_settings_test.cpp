@@ -360,13 +360,13 @@ TEST_F(ReportingSettingsTest, BothFrequenciesRuleInUserMode) {
     form->SetAdminMode(false);
     EXPECT_FALSE(Child<QWidget>("NoLangNetwork2Pnl")->isVisibleTo(form.get()));
     right->setChecked(true);
-    emit form->BothFrequenciesRightClicked(true);
+    emit form->Events().BothFrequenciesRightClicked(true);
     EXPECT_TRUE(Child<QWidget>("NoLangNetwork2Pnl")->isVisibleTo(form.get()));
     auto* on2 = Child<QCheckBox>("network2OnChk");
     EXPECT_TRUE(on2->isEnabled());
     on2->click();
     right->setChecked(false);
-    emit form->BothFrequenciesRightClicked(false);
+    emit form->Events().BothFrequenciesRightClicked(false);
     EXPECT_FALSE(on2->isEnabled());
     EXPECT_FALSE(on2->isChecked()) << "unchecked when it becomes disabled";
     EXPECT_FALSE(Child<QWidget>("NoLangNetwork2Pnl")->isVisibleTo(form.get()));
@@ -376,6 +376,7 @@ TEST_F(ReportingSettingsTest, BothFrequenciesRuleInUserMode) {
 
 TEST_F(ReportingSettingsTest, UserRightsGateTheNetworkControls) {
     CreateForm();
+    Child<QCheckBox>("network1OnChk")->click(); // a switched-off network has all off
     auto* protocolRight = new QCheckBox(form.get());
     protocolRight->setObjectName(QStringLiteral("ProtocolChk"));
     protocolRight->setChecked(true);

@@ -189,7 +189,7 @@ TEST_F(SettingsFlowTest, ReadWithTheAdminCodeFillsTheControlsInAdminMode) {
     ASSERT_TRUE(Read(Admin));
     EXPECT_TRUE(form->AdminMode());
     EXPECT_TRUE(form->DataLoaded());
-    EXPECT_TRUE(form->ReadFromDevice());
+    EXPECT_TRUE(form->Workflow().ReadFromDevice());
     EXPECT_EQ(form->CurrentAccessCode(), Admin);
     EXPECT_EQ(Child<QLineEdit>("AdminCodeEdt")->text(), Admin);
     EXPECT_EQ(Child<QLineEdit>("UserCodeEdt")->text(), User);
@@ -244,7 +244,7 @@ TEST_F(SettingsFlowTest, ReadSaveOpenSaveKeepsEveryByteOfTheDevice) {
     codeAnswers = {Admin};
     nextFile = File("first.cfg");
     ASSERT_TRUE(form->Workflow().Open());
-    EXPECT_TRUE(form->OpenedFromFile());
+    EXPECT_TRUE(form->Workflow().OpenedFromFile());
     EXPECT_TRUE(form->AdminMode());
     EXPECT_EQ(form->CurrentAccessCode(), QString::fromLatin1(NoAccessCode));
     nextFile = File("second.cfg");
@@ -606,7 +606,7 @@ TEST_F(SettingsFlowTest, OpenLastOpensTheMostRecentFileAlsoInTheNextRun) {
     codeAnswers = {Admin};
     nextFile.clear(); // no dialog is shown
     Click("OpenLastBtn");
-    EXPECT_TRUE(form->OpenedFromFile());
+    EXPECT_TRUE(form->Workflow().OpenedFromFile());
     QFile::remove(File("newer.cfg"));
     codeAnswers = {Admin};
     EXPECT_FALSE(form->OpenLast());

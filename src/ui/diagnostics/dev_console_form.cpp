@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace r52 {
@@ -49,6 +50,17 @@ TdevConsoleFrm& TdevConsoleFrm::Instance() {
 
 void TdevConsoleFrm::AppendLine(const QString& line) {
     logMmo_->appendPlainText(line);
+}
+
+void TdevConsoleFrm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ScrollToNewest();
+}
+
+void TdevConsoleFrm::ScrollToNewest() {
+    logMmo_->moveCursor(QTextCursor::End);
+    QScrollBar* bar = logMmo_->verticalScrollBar();
+    bar->setValue(bar->maximum());
 }
 
 void TdevConsoleFrm::Reload() {

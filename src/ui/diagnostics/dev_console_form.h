@@ -18,7 +18,12 @@ public:
     // The one console of the run, created hidden on first use.
     static TdevConsoleFrm& Instance();
 
+protected:
+    // Opens at the newest line: that is the one the user came for.
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void ScrollToNewest();
     void AppendLine(const QString& line);
     void Reload();
 

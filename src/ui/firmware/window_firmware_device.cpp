@@ -5,16 +5,14 @@
 #include "settings/backup_store.h"
 #include "settings/device_info.h"
 #include "ui/diagnostics/wait_form.h"
-#include "ui/main/main_form.h"
-#include "ui/main/safe_write.h"
+#include "ui/window_services.h"
 
 #include <QDateTime>
-#include <QLineEdit>
 #include <algorithm>
 
 namespace r52 {
 
-TWindowFirmwareDevice::TWindowFirmwareDevice(TMainFormFrm& window, TPortLister lister)
+TWindowFirmwareDevice::TWindowFirmwareDevice(TDeviceServices& window, TPortLister lister)
     : window_(window), lister_(std::move(lister)) {}
 
 // Only proves the port can be opened; every exchange opens it anew.
@@ -39,8 +37,7 @@ void TWindowFirmwareDevice::Disconnect() {
 }
 
 QString TWindowFirmwareDevice::StatusText(const char* panel) const {
-    const auto* edit = window_.findChild<QLineEdit*>(QString::fromLatin1(panel));
-    return edit ? edit->text() : QString();
+    return window_.StatusText(panel);
 }
 
 QString TWindowFirmwareDevice::DeviceType() const {
@@ -66,8 +63,7 @@ QString TWindowFirmwareDevice::DeviceSerial() const {
     return TBackupStore::DeviceName(ParseDeviceInfo(window_.PacketManager().Get(1)->Record()));
 }
 
-// In the store of the window's safe writes, so File > "Restore previous device
-// settings..." offers it.
+// In the store SetBackupStore names.
 QString TWindowFirmwareDevice::StoreBackup(const QByteArray& record, QString& error) {
     TDeviceFrame settings;
     std::copy_n(record.cbegin(), std::min<qsizetype>(record.size(), FrameMaxSize),
@@ -75,7 +71,12 @@ QString TWindowFirmwareDevice::StoreBackup(const QByteArray& record, QString& er
     const ConfigFileParts parts{window_.PacketManager().Get(1)->Record(),
                                 window_.Link().TextBuffer(), settings,
                                 window_.CurrentAccessCode().toLatin1()};
-    return window_.SafeWrite().Backups().Store(parts, QDateTime::currentDateTime(), error);
+    const TBackupStore* store = backupStore_ ? backupStore_() : nullptr;
+    if (!store) {
+        error = QStringLiteral("no backup store");
+        return {};
+    }
+    return store->Store(parts, QDateTime::currentDateTime(), error);
 }
 
 // The quiet open first: an arrival that brought no serial port is no error

@@ -7,12 +7,13 @@
 
 namespace r52 {
 
-class TMainFormFrm;
+class TBackupStore;
+class TDeviceServices;
 
 // The main window's device operations, as the firmware upload needs them.
 class TWindowFirmwareDevice final : public TFirmwareDevice {
 public:
-    TWindowFirmwareDevice(TMainFormFrm& window, TPortLister lister);
+    TWindowFirmwareDevice(TDeviceServices& window, TPortLister lister);
 
     // The settings flows of the window: the access check (1, 0, -1) and the
     // write of a settings record with the held code (true when written).
@@ -20,6 +21,12 @@ public:
     void SetAccessCheck(std::function<int()> check) { accessCheck_ = std::move(check); }
     void SetSettingsWriter(std::function<bool(const QByteArray&)> writer) {
         writer_ = std::move(writer);
+    }
+    // Where the settings read before the upload are kept: the store of the
+    // window's safe writes, so File > "Restore previous device settings..."
+    // offers them. Unset, no backup can be kept.
+    void SetBackupStore(std::function<const TBackupStore*()> store) {
+        backupStore_ = std::move(store);
     }
 
     bool OpenPort() override;
@@ -42,10 +49,11 @@ public:
 private:
     [[nodiscard]] QString StatusText(const char* panel) const;
 
-    TMainFormFrm& window_;
+    TDeviceServices& window_;
     TPortLister lister_;
     std::function<int()> accessCheck_;
     std::function<bool(const QByteArray&)> writer_;
+    std::function<const TBackupStore*()> backupStore_;
     QByteArray checkedSettings_;
 };
 

@@ -5,7 +5,7 @@
 #include "settings/device_info.h"
 #include "settings/memory_tables.h"
 #include "settings/settings_layout.h"
-#include "ui/main/main_form.h"
+#include "ui/window_services.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractSpinBox>
@@ -265,7 +265,7 @@ QVariant ControlState(const QObject* control) {
 
 // ---------------------------------------------------------------- bindings
 
-TControlBindings::TControlBindings(TMainFormFrm& form) : form_(form) {
+TControlBindings::TControlBindings(TDeviceServices& form) : form_(form) {
     TMemoryTables& t = form.Tables();
     tables_.eventCodes = &t.EventCodesTable();
     tables_.onOff = &t.onOffTable();
@@ -297,7 +297,7 @@ TCodeForm TControlBindings::CodeFormOf(int network, const TDeviceFrame& record) 
 QObject* TControlBindings::Find(const char* name) const {
     if (!name)
         return nullptr;
-    return form_.findChild<QObject*>(QString::fromLatin1(name));
+    return form_.HostWidget()->findChild<QObject*>(QString::fromLatin1(name));
 }
 
 bool TControlBindings::Gate(const TBindingRow& row) const {
@@ -500,7 +500,7 @@ R52DataBinder::Routine TControlBindings::AfterShow(TBindRoutine routine, const T
                 form_.SetAdminMode(row.adminCode);
         };
     case R::RightApplied:
-        return [this](R52DataBinder&) { emit form_.RightsChanged(); };
+        return [this](R52DataBinder&) { emit form_.Events().RightsChanged(); };
     default:
         return {};
     }

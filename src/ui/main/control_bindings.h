@@ -19,7 +19,7 @@ class QWidget;
 
 namespace r52 {
 
-class TMainFormFrm;
+class TDeviceServices;
 
 // Standard show and collect by the target's class (line edit, numeric edit,
 // check box, combo box, lookup combo box) and the kind. `accessCode`: the
@@ -38,7 +38,7 @@ void StandardCollect(QObject* target, std::span<uint8_t> field, uint8_t kind, bo
 
 class TControlBindings {
 public:
-    explicit TControlBindings(TMainFormFrm& form);
+    explicit TControlBindings(TDeviceServices& form);
 
     // Creates the bindings of both handlers in the packet manager.
     void Create();
@@ -59,7 +59,7 @@ private:
     [[nodiscard]] QVariant BindingState(const TBindingRow& row) const;
     [[nodiscard]] TCodeForm CodeFormOf(int network, const TDeviceFrame& record) const;
 
-    TMainFormFrm& form_;
+    TDeviceServices& form_;
     TBindingTables tables_;
     std::vector<R52DataBinder*> settingsBindings_;
     QHash<const TBindingRow*, QVariant> shown_;

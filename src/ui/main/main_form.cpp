@@ -84,7 +84,7 @@ QLineEdit* StatusValue(QWidget* parent, const char* name) {
 TMainFormFrm::TMainFormFrm(TMainFormOptions options, QWidget* parent)
     : QMainWindow(parent), options_(std::move(options)),
       messenger_(options_.messenger ? options_.messenger : DefaultMessenger()),
-      tables_(std::make_unique<TMemoryTables>()),
+      events_(new TWindowEvents(this)), tables_(std::make_unique<TMemoryTables>()),
       reportingState_(std::make_unique<TReportingState>()) {
     if (options_.programDir.isEmpty())
         options_.programDir = ProgramDataDirectory();
@@ -111,8 +111,25 @@ TMainFormFrm::~TMainFormFrm() {
 bool TMainFormFrm::Granted(const QString& rightChk) const {
     if (adminMode_)
         return true;
+    return RightChecked(rightChk);
+}
+
+bool TMainFormFrm::RightChecked(const QString& rightChk) const {
     const auto* box = findChild<QCheckBox*>(rightChk);
     return box && box->isChecked();
+}
+
+QString TMainFormFrm::StatusText(const char* panel) const {
+    const auto* edit = findChild<QLineEdit*>(QString::fromLatin1(panel));
+    return edit ? edit->text() : QString();
+}
+
+bool TMainFormFrm::RememberCode() const {
+    return connectionFra_->RememberCode();
+}
+
+void TMainFormFrm::SetRememberCode(bool remember) {
+    connectionFra_->SetRememberCode(remember);
 }
 
 bool TMainFormFrm::AskAccessCode(QString& code) {
@@ -122,27 +139,6 @@ bool TMainFormFrm::AskAccessCode(QString& code) {
     if (ok)
         connectionFra_->SetRememberCode(remember);
     return ok;
-}
-
-bool TMainFormFrm::LoadSettingsFromDevice(bool keepOnly, bool noCode, bool askOnce) {
-    return workflow_->LoadSettingsFromDevice(keepOnly, noCode, askOnce);
-}
-
-bool TMainFormFrm::WriteSettingsToDevice(bool fromLinkBuffer, bool alwaysAsk,
-                                         const TDeviceFrame* image) {
-    return workflow_->WriteSettingsToDevice(fromLinkBuffer, alwaysAsk, image);
-}
-
-int TMainFormFrm::CheckDeviceAccess() {
-    return workflow_->CheckDeviceAccess();
-}
-
-bool TMainFormFrm::ReadFromDevice() const {
-    return workflow_->ReadFromDevice();
-}
-
-bool TMainFormFrm::OpenedFromFile() const {
-    return workflow_->OpenedFromFile();
 }
 
 void TMainFormFrm::CollectSettings() {
@@ -155,9 +151,11 @@ void TMainFormFrm::DispatchRecord(const TDeviceFrame& record, bool fromDevice) {
         packetManager_->Dispatch(record);
         return;
     }
-    emit SettingsAboutToLoad(fromDevice);
+    if (fromDevice)
+        workflow_->UseConnectedCatalogue();
+    emit events_->SettingsAboutToLoad(fromDevice);
     packetManager_->Dispatch(record);
-    emit SettingsLoaded(fromDevice);
+    emit events_->SettingsLoaded(fromDevice);
     bindings_->Snapshot();
 }
 
@@ -329,8 +327,9 @@ void TMainFormFrm::FormCreate() {
     bindings_->Create();
     workflow_ = std::make_unique<TSettingsWorkflow>(*this);
     WireSettingsFlows();
-    safeWrite_ = std::make_unique<TSafeWrite>(*this, *settings_, messenger_, options_.backupFolder,
-                                              options_.changesAnswer, options_.backupChooser);
+    safeWrite_ = std::make_unique<TSafeWrite>(*this, *workflow_, *settings_, messenger_,
+                                              options_.backupFolder, options_.changesAnswer,
+                                              options_.backupChooser);
     TGLanguage::Instance().TranslateForm(this);
     frequencyListFra_->Load();
     reportingSettingsFra_->RebuildReportingVocabulary();
@@ -362,13 +361,14 @@ void TMainFormFrm::CreateFirmwareUpload() {
     firmwareUpload_ =
         std::make_unique<TFirmwareUpload>(*diskNotifier_, *volumeFinder_, options_.uploadTimings);
     firmwareDevice_ = std::make_unique<TWindowFirmwareDevice>(*this, options_.portLister);
-    firmwareDevice_->SetAccessCheck([this] { return CheckDeviceAccess(); });
+    firmwareDevice_->SetAccessCheck([this] { return workflow_->CheckDeviceAccess(); });
     // The record read before the upload, with the code held now (the factory code).
     firmwareDevice_->SetSettingsWriter([this](const QByteArray& record) {
         TDeviceFrame image;
         std::copy_n(record.cbegin(), FrameMaxSize, image.bytes.begin());
-        return WriteSettingsToDevice(true, false, &image);
+        return workflow_->WriteSettingsToDevice(true, false, &image);
     });
+    firmwareDevice_->SetBackupStore([this] { return &safeWrite_->Backups(); });
     firmwareUpload_->SetDevice(firmwareDevice_.get());
     firmwareFra_->SetMessenger(messenger_);
     if (options_.fileChooser)
@@ -407,8 +407,8 @@ void TMainFormFrm::WireSettingsFlows() {
     connect(userRightsFra_, &TUserRightsFra::RightClicked, this,
             [this](const QString& name, bool checked) {
                 if (name == QLatin1String("BothFrequenciesAllowedChk"))
-                    emit BothFrequenciesRightClicked(checked);
-                emit RightsChanged();
+                    emit events_->BothFrequenciesRightClicked(checked);
+                emit events_->RightsChanged();
             });
 }
 
@@ -420,7 +420,8 @@ void TMainFormFrm::RebuildTree() {
     QStringList keys = {QStringLiteral("MainTvi"), QStringLiteral("ReportingTvi")};
     if (adminMode_)
         keys << QStringLiteral("SettingsTvi") << QStringLiteral("FirmwareTvi");
-    if (!adminMode_ && currentPage_ == settings2Tbs_) {
+    // A page the mode hides is never left on screen.
+    if (!adminMode_ && (currentPage_ == settings2Tbs_ || currentPage_ == firmwareTbs_)) {
         currentPage_ = mainTbs_;
         currentPageKey_ = QStringLiteral("MainTvi");
         mainPageControl_->setCurrentWidget(mainTbs_);
@@ -470,7 +471,7 @@ QWidget* TMainFormFrm::CurrentPage() const {
 
 void TMainFormFrm::SetDataLoaded(bool loaded) {
     dataLoaded_ = loaded;
-    UpdateConnectionButtons();
+    UpdateButtons();
 }
 
 void TMainFormFrm::SetAdminMode(bool admin) {
@@ -485,8 +486,8 @@ void TMainFormFrm::SetAdminMode(bool admin) {
                                        : QStringLiteral("color: black;"));
     mainTreeView_->setStyleSheet(admin ? QStringLiteral("QTreeWidget { background: white; }")
                                        : QStringLiteral("QTreeWidget { background: #F5FFF2; }"));
-    UpdateConnectionButtons();
-    emit RightsChanged();
+    UpdateButtons();
+    emit events_->RightsChanged();
 }
 
 void TMainFormFrm::SetBusy(bool busy) {
@@ -496,12 +497,20 @@ void TMainFormFrm::SetBusy(bool busy) {
         b->setEnabled(false);
 }
 
-void TMainFormFrm::UpdateConnectionButtons() {
+void TMainFormFrm::UpdateButtons() {
     openLastBtn_->setEnabled(safeWrite_ && !safeWrite_->Recent().Files().isEmpty());
-    writeBtn_->setEnabled(connected_ && dataLoaded_ && !firmwareTooOld_);
+    // Settings opened from a file may be written without a device shown
+    // yet: Write connects first.
+    const bool fromFile = workflow_ && workflow_->OpenedFromFile();
+    writeBtn_->setEnabled((connected_ || fromFile) && dataLoaded_ && !firmwareTooOld_);
     saveBtn_->setEnabled(dataLoaded_ && !firmwareTooOld_);
     connectionFra_->RestoreButton()->setEnabled(adminMode_ && !firmwareTooOld_);
     firmwareTbs_->setEnabled(true);
+}
+
+void TMainFormFrm::EnableSaveAndWrite(bool enabled) {
+    saveBtn_->setEnabled(enabled);
+    writeBtn_->setEnabled(enabled);
 }
 
 void TMainFormFrm::SetConnected(bool connected) {
@@ -520,13 +529,13 @@ void TMainFormFrm::SetConnected(bool connected) {
         (void)filter.SetFilterText(FrequencyFilterText(protocolCatalogue_->FrequencyLow(),
                                                        protocolCatalogue_->FrequencyHigh()));
     filter.SetFiltered(connected_);
-    UpdateConnectionButtons();
+    UpdateButtons();
 }
 
 // ---------------------------------------------------------------- device
 
 bool TMainFormFrm::ReadDeviceInformation() {
-    const QString modelBefore = statusDevPanel_->text();
+    const QString modelBefore = protocolCatalogue_->Model();
     ShowWaitWindow(*this);
     if (!link_->ReadDeviceStatus()) {
         ShowError(link_->ErrorKey().isEmpty() ? QStringLiteral("ErrorNoResponse")
@@ -537,9 +546,7 @@ bool TMainFormFrm::ReadDeviceInformation() {
         ShowError(link_->ErrorKey());
         return false;
     }
-    protocolCatalogue_->AppendText(link_->ProfileText());
-    if (statusDevPanel_->text() != modelBefore)
-        emit DeviceModelChanged();
+    workflow_->CatalogueAfterConnect(modelBefore);
     return true;
 }
 
@@ -566,7 +573,7 @@ bool TMainFormFrm::Connect(bool showTooOld) {
     if (!opened) {
         messenger_(this, TMessageKind::Error, QString(),
                    T(key) + (detail.isEmpty() ? QString() : QStringLiteral("\n\n") + detail));
-        emit ConnectFinished(false);
+        emit events_->ConnectFinished(false);
         return false;
     }
     deviceBtn_->setText(T(QStringLiteral("device")));
@@ -574,7 +581,7 @@ bool TMainFormFrm::Connect(bool showTooOld) {
     bool result = connected_;
     if (result)
         CheckFirmwareAge(showTooOld, result);
-    emit ConnectFinished(result);
+    emit events_->ConnectFinished(result);
     return result;
 }
 
@@ -583,7 +590,7 @@ void TMainFormFrm::CheckFirmwareAge(bool showTooOld, bool& result) {
         return;
     result = false;
     firmwareTooOld_ = true;
-    UpdateConnectionButtons();
+    UpdateButtons();
     if (showTooOld)
         ShowError(QStringLiteral("firmwareTooOld"));
 }

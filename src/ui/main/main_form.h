@@ -2,10 +2,9 @@
 
 #include "firmware/firmware_upload.h"
 #include "link/port_discovery.h"
-#include "ui/diagnostics/wait_form.h"
 #include "ui/file_dialogs.h"
 #include "ui/main/safe_write.h"
-#include "ui/message_boxes.h"
+#include "ui/window_services.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -83,7 +82,7 @@ struct TMainFormOptions {
 };
 
 // The shell of the tool: button bar, page tree, pages and device status bar.
-class TMainFormFrm : public QMainWindow, public TWaitHost {
+class TMainFormFrm : public QMainWindow, public TWorkflowServices {
     Q_OBJECT
 public:
     explicit TMainFormFrm(TMainFormOptions options = {}, QWidget* parent = nullptr);
@@ -91,11 +90,11 @@ public:
 
     // The connect sequence; false when no device answered (or, with a device
     // too old for writing, after disabling what it cannot do).
-    bool Connect(bool showTooOld);
-    void Disconnect();
+    bool Connect(bool showTooOld) override;
+    void Disconnect() override;
     void SetConnected(bool connected);
-    void SetDataLoaded(bool loaded);
-    void SetAdminMode(bool admin);
+    void SetDataLoaded(bool loaded) override;
+    void SetAdminMode(bool admin) override;
     void SetBusy(bool busy);
     // Connects when not connected, without the settings read that may follow
     // a connect: for windows that talk to the device on their own.
@@ -105,62 +104,58 @@ public:
 
     [[nodiscard]] bool Connected() const { return connected_; }
     [[nodiscard]] bool DataLoaded() const { return dataLoaded_; }
-    [[nodiscard]] bool AdminMode() const { return adminMode_; }
+    [[nodiscard]] bool AdminMode() const override { return adminMode_; }
     [[nodiscard]] QString CurrentPageKey() const { return currentPageKey_; }
     [[nodiscard]] QWidget* CurrentPage() const;
-    [[nodiscard]] TDataCommunicationT& Link() const { return *link_; }
-    [[nodiscard]] TSerialTransport& Port() const { return *port_; }
-    [[nodiscard]] TConfigDataModule& ProtocolCatalogue() const { return *protocolCatalogue_; }
-    [[nodiscard]] TConfigDataModule& DefaultsCatalogue() const { return *defaultsCatalogue_; }
-    [[nodiscard]] R52PacketManager& PacketManager() const { return *packetManager_; }
+    [[nodiscard]] TDataCommunicationT& Link() const override { return *link_; }
+    [[nodiscard]] TSerialTransport& Port() const override { return *port_; }
+    [[nodiscard]] TConfigDataModule& ProtocolCatalogue() const override {
+        return *protocolCatalogue_;
+    }
+    [[nodiscard]] TConfigDataModule& DefaultsCatalogue() const override {
+        return *defaultsCatalogue_;
+    }
+    [[nodiscard]] R52PacketManager& PacketManager() const override { return *packetManager_; }
     [[nodiscard]] TConnectionSettingsFra& ConnectionSettings() const { return *connectionFra_; }
-    // The in-memory tables (inputs, event codes, on/off events, code table,
-    // frequencies), alive for the whole run.
-    [[nodiscard]] TMemoryTables& Tables() const { return *tables_; }
-    [[nodiscard]] TReportingState& ReportingState() const { return *reportingState_; }
+    [[nodiscard]] TMemoryTables& Tables() const override { return *tables_; }
+    [[nodiscard]] TReportingState& ReportingState() const override { return *reportingState_; }
+    [[nodiscard]] TWindowEvents& Events() const override { return *events_; }
     [[nodiscard]] TFirmwareUpload& FirmwareUpload() const { return *firmwareUpload_; }
     [[nodiscard]] TWindowFirmwareDevice& FirmwareDevice() const { return *firmwareDevice_; }
     // The firmware upload waits for the upload disk to go away.
     [[nodiscard]] bool FirmwareDiskPending() const {
         return firmwareUpload_->FirmwareDiskPending();
     }
-    // How the window asks and tells; pages show their messages through it.
-    [[nodiscard]] const TMessenger& Messenger() const { return messenger_; }
+    [[nodiscard]] const TMessenger& Messenger() const override { return messenger_; }
     [[nodiscard]] TReportingSettingsFra& ReportingSettings() const {
         return *reportingSettingsFra_;
     }
     [[nodiscard]] TFrequencyListFra& FrequencyList() const { return *frequencyListFra_; }
-    // Granted(X): administrator mode, or user mode with the user-right check
-    // box named X (on Settings2Tbs) checked.
-    [[nodiscard]] bool Granted(const QString& rightChk) const;
-    // The held access code: empty at start, the no-code value when none is
-    // known. Lives only in memory.
-    [[nodiscard]] QString CurrentAccessCode() const { return currentAccessCode_; }
-    void SetCurrentAccessCode(const QString& code) { currentAccessCode_ = code; }
-    // The access-code dialog, offering the connection page's remember
-    // choice; false when the user closed it. `code` and that choice change
-    // only on OK.
-    bool AskAccessCode(QString& code);
-    void SetSerialChanged(bool changed) { serialChanged_ = changed; }
+    [[nodiscard]] bool Granted(const QString& rightChk) const override;
+    [[nodiscard]] bool RightChecked(const QString& rightChk) const override;
+    [[nodiscard]] QString CurrentAccessCode() const override { return currentAccessCode_; }
+    void SetCurrentAccessCode(const QString& code) override { currentAccessCode_ = code; }
+    [[nodiscard]] QString StatusText(const char* panel) const override;
+    bool AskAccessCode(QString& code) override;
+    [[nodiscard]] bool RememberCode() const override;
+    void SetRememberCode(bool remember) override;
+    [[nodiscard]] QString AskFileName(bool save) override;
+    void SetReadRequested(bool requested) override { readRequested_ = requested; }
+    [[nodiscard]] bool SerialChanged() const override { return serialChanged_; }
+    void SetSerialChanged(bool changed) override { serialChanged_ = changed; }
+    void ShowCurrentPage() override { ShowPageForKey(currentPageKey_); }
+    void EnableSaveAndWrite(bool enabled) override;
+    void UpdateButtons() override;
 
     // The settings flows (Read, Write, Open, Save, factory reset) and the
     // device exchanges other flows reuse.
     [[nodiscard]] TSettingsWorkflow& Workflow() const { return *workflow_; }
     // Backups, the changes question, restoring a backup and the recent files.
-    [[nodiscard]] TSafeWrite& SafeWrite() const { return *safeWrite_; }
+    [[nodiscard]] TSafeWrite& SafeWrite() const override { return *safeWrite_; }
     // Opens the most recently used configuration file.
     bool OpenLast();
-    bool LoadSettingsFromDevice(bool keepOnly, bool noCode, bool askOnce);
-    bool WriteSettingsToDevice(bool fromLinkBuffer, bool alwaysAsk,
-                               const TDeviceFrame* image = nullptr);
-    int CheckDeviceAccess();
-    [[nodiscard]] bool ReadFromDevice() const;
-    [[nodiscard]] bool OpenedFromFile() const;
-    // The collect pass of the settings record (date stamp included).
-    void CollectSettings();
-    // Hands a record to the packet manager; a settings record is put into
-    // the controls between SettingsAboutToLoad and SettingsLoaded.
-    void DispatchRecord(const TDeviceFrame& record, bool fromDevice);
+    void CollectSettings() override;
+    void DispatchRecord(const TDeviceFrame& record, bool fromDevice) override;
 
     // Re-translates the window after a language switch.
     void Retranslate();
@@ -170,23 +165,7 @@ public:
     [[nodiscard]] bool LinkIdle() const override;
     [[nodiscard]] QWidget* HostWidget() override { return this; }
 
-signals:
-    // Emitted after the connect sequence; tests wait on it.
-    void ConnectFinished(bool ok);
-    // The device type shown in the status bar changed: the reporting
-    // vocabulary must be rebuilt.
-    void DeviceModelChanged();
-    // The access mode or a user-right flag changed: gated controls follow.
-    void RightsChanged();
-    // The user clicked the both-frequencies right on the settings page.
-    void BothFrequenciesRightClicked(bool checked);
-    // Around putting a settings record into the controls (a device read or
-    // an opened file).
-    void SettingsAboutToLoad(bool fromDevice);
-    void SettingsLoaded(bool fromDevice);
-
 protected:
-    friend class TSettingsWorkflow;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -209,9 +188,7 @@ private:
     bool ReadDeviceInformation();
     void BuildSettingsPage(QHBoxLayout& row);
     void WireSettingsFlows();
-    [[nodiscard]] QString AskFileName(bool save);
     void CheckFirmwareAge(bool showTooOld, bool& result);
-    void UpdateConnectionButtons();
     void OnReadClicked();
     void OpenSettingsDialog();
     void OpenCIDtoUNI();
@@ -223,6 +200,7 @@ private:
     TMainFormOptions options_;
     TMessenger messenger_;
     std::unique_ptr<QSettings> settings_;
+    TWindowEvents* events_; // child of the window
 
     bool connected_ = false;
     bool dataLoaded_ = false;

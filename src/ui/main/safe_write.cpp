@@ -5,10 +5,10 @@
 #include "link/data_communication.h"
 #include "protocol/packet_manager.h"
 #include "settings/device_workflow.h"
-#include "ui/main/main_form.h"
 #include "ui/main/settings_workflow.h"
 #include "ui/main/write_changes_form.h"
 #include "ui/widget_names.h"
+#include "ui/window_services.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -24,9 +24,10 @@ const QString& AskKey() {
 
 } // namespace
 
-TSafeWrite::TSafeWrite(TMainFormFrm& form, QSettings& settings, TMessenger messenger,
-                       const QString& backupFolder, TChangesAnswer answer, TBackupChooser chooser)
-    : form_(form), settings_(settings), messenger_(std::move(messenger)),
+TSafeWrite::TSafeWrite(TDeviceServices& form, TSettingsWorkflow& workflow, QSettings& settings,
+                       TMessenger messenger, const QString& backupFolder, TChangesAnswer answer,
+                       TBackupChooser chooser)
+    : form_(form), workflow_(workflow), settings_(settings), messenger_(std::move(messenger)),
       backups_(backupFolder.isEmpty() ? TBackupStore::DefaultFolder() : backupFolder),
       recent_(settings), answer_(std::move(answer)), chooser_(std::move(chooser)) {}
 
@@ -40,7 +41,7 @@ void TSafeWrite::SetAskBeforeWrite(bool on) {
 }
 
 void TSafeWrite::Show(TMessageKind kind, const QString& text) {
-    (void)messenger_(&form_, kind, QString(), text);
+    (void)messenger_(form_.HostWidget(), kind, QString(), text);
 }
 
 // The device as the window knows it: its information, profile text and the
@@ -61,8 +62,8 @@ bool TSafeWrite::Confirm(const std::vector<TSettingChange>& changes) {
     if (!AskBeforeWrite())
         return true;
     bool askAgain = true;
-    const bool write =
-        answer_ ? answer_(changes, askAgain) : AskWriteChanges(&form_, changes, askAgain);
+    const bool write = answer_ ? answer_(changes, askAgain)
+                               : AskWriteChanges(form_.HostWidget(), changes, askAgain);
     if (!askAgain)
         SetAskBeforeWrite(false);
     if (!write)
@@ -107,15 +108,15 @@ std::vector<TBackupChoice> TSafeWrite::Choices(const TDeviceFrame& device) const
 
 bool TSafeWrite::RestorePrevious() {
     DevLog(QStringLiteral("Restore previous device settings"));
-    if (!form_.Connect(true) || !form_.LoadSettingsFromDevice(true, false, true))
+    if (!form_.Connect(true) || !workflow_.LoadSettingsFromDevice(true, false, true))
         return false;
-    const TDeviceFrame device = form_.Workflow().LinkSettingsImage();
+    const TDeviceFrame device = workflow_.LinkSettingsImage();
     const std::vector<TBackupChoice> choices = Choices(device);
     if (choices.empty()) {
         Show(TMessageKind::Information, T(QStringLiteral("noBackups")));
         return false;
     }
-    const int chosen = chooser_ ? chooser_(choices) : ChooseBackup(&form_, choices);
+    const int chosen = chooser_ ? chooser_(choices) : ChooseBackup(form_.HostWidget(), choices);
     if (chosen < 0 || chosen >= static_cast<int>(choices.size()))
         return false;
     const QString& path = choices[static_cast<std::size_t>(chosen)].path;
@@ -129,10 +130,10 @@ bool TSafeWrite::RestorePrevious() {
     if (!BeforeWrite(device, plan.image))
         return false;
     DevLog(QStringLiteral("Writing the backup ") + path);
-    if (!form_.WriteSettingsToDevice(false, false, &plan.image))
+    if (!workflow_.WriteSettingsToDevice(false, false, &plan.image))
         return false;
     // The window shows what the device holds now.
-    form_.Workflow().ShowDeviceImage(plan.image);
+    workflow_.ShowDeviceImage(plan.image);
     return true;
 }
 

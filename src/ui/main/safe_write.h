@@ -17,7 +17,8 @@
 
 namespace r52 {
 
-class TMainFormFrm;
+class TDeviceServices;
+class TSettingsWorkflow;
 
 // Answers the changes question instead of the dialog (tests): true writes;
 // `askAgain` may be cleared like the dialog's option box.
@@ -28,8 +29,9 @@ using TBackupChooser = std::function<int(const std::vector<TBackupChoice>& backu
 
 class TSafeWrite {
 public:
-    TSafeWrite(TMainFormFrm& form, QSettings& settings, TMessenger messenger,
-               const QString& backupFolder, TChangesAnswer answer, TBackupChooser chooser);
+    TSafeWrite(TDeviceServices& form, TSettingsWorkflow& workflow, QSettings& settings,
+               TMessenger messenger, const QString& backupFolder, TChangesAnswer answer,
+               TBackupChooser chooser);
 
     // Before a write of `image` to the device whose image `device` was just
     // read (with the held code): the changes question (unless turned off),
@@ -52,7 +54,8 @@ private:
     bool KeepBackup(const TConfigView& view, const TDeviceFrame& device);
     void Show(TMessageKind kind, const QString& text);
 
-    TMainFormFrm& form_;
+    TDeviceServices& form_;
+    TSettingsWorkflow& workflow_;
     QSettings& settings_;
     TMessenger messenger_;
     TBackupStore backups_;

@@ -6,22 +6,19 @@
 #include "protocol/packet_manager.h"
 #include "settings/config_data_module.h"
 #include "settings/config_file.h"
+#include "settings/device_info.h"
 #include "settings/device_workflow.h"
 #include "settings/frequency_filter.h"
 #include "settings/memory_tables.h"
 #include "settings/settings_image.h"
 #include "ui/diagnostics/wait_form.h"
-#include "ui/main/connection_settings_frame.h"
-#include "ui/main/control_bindings.h"
-#include "ui/main/main_form.h"
+#include "ui/main/safe_write.h"
 #include "ui/reporting/reporting_state.h"
 #include "ui/widget_names.h"
+#include "ui/window_services.h"
 
-#include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
 #include <algorithm>
 
 namespace r52 {
@@ -45,13 +42,17 @@ QByteArray CodeBytes(const QString& code) {
 
 } // namespace
 
+bool TSettingsWorkflow::Message(TMessageKind kind, const QString& caption, const QString& text) {
+    return form_.Messenger()(form_.HostWidget(), kind, caption, text);
+}
+
 void TSettingsWorkflow::ShowKey(const QString& key, bool error) {
-    form_.messenger_(&form_, error ? TMessageKind::Error : TMessageKind::Plain, QString(), T(key));
+    Message(error ? TMessageKind::Error : TMessageKind::Plain, QString(), T(key));
 }
 
 TDeviceFrame TSettingsWorkflow::LinkSettingsImage() const {
     TDeviceFrame frame;
-    const QByteArray& buffer = form_.link_->SettingsBuffer();
+    const QByteArray& buffer = form_.Link().SettingsBuffer();
     std::copy_n(buffer.cbegin(), std::min<qsizetype>(buffer.size(), FrameMaxSize),
                 frame.bytes.begin());
     return frame;
@@ -62,8 +63,8 @@ TDeviceFrame TSettingsWorkflow::LinkSettingsImage() const {
 // The code of one read attempt: a remembered code on the first attempt, else
 // the dialog. A retry always asks, so a refused code never loops unseen.
 bool TSettingsWorkflow::ObtainCode(bool first, bool askOnce, QString& code) {
-    code = form_.currentAccessCode_;
-    if (first && !HoldsNoCode(code) && (form_.connectionFra_->RememberCode() || askOnce))
+    code = form_.CurrentAccessCode();
+    if (first && !HoldsNoCode(code) && (form_.RememberCode() || askOnce))
         return true;
     return form_.AskAccessCode(code);
 }
@@ -73,22 +74,22 @@ bool TSettingsWorkflow::LoadSettingsFromDevice(bool keepOnly, bool noCode, bool 
         QString code;
         if (!noCode && !ObtainCode(attempt == 1, askOnce, code))
             return false;
-        const QString before = form_.currentAccessCode_;
+        const QString before = form_.CurrentAccessCode();
         if (!noCode)
-            form_.currentAccessCode_ = code; // the show pass decides the mode by it
+            form_.SetCurrentAccessCode(code); // the show pass decides the mode by it
         ShowWaitWindow(form_);
-        const bool ok = form_.link_->ReadSettings(CodeBytes(code), keepOnly, noCode);
-        form_.currentAccessCode_ = before;
+        const bool ok = form_.Link().ReadSettings(CodeBytes(code), keepOnly, noCode);
+        form_.SetCurrentAccessCode(before);
         if (ok) {
             if (!noCode)
-                form_.currentAccessCode_ = code;
+                form_.SetCurrentAccessCode(code);
             else
-                form_.currentAccessCode_.clear();
+                form_.SetCurrentAccessCode(QString());
             AfterLoad(keepOnly);
             return true;
         }
-        const QString key = form_.link_->ErrorKey();
-        if (!key.isEmpty() && !form_.messenger_(&form_, TMessageKind::Error, QString(), T(key)))
+        const QString key = form_.Link().ErrorKey();
+        if (!key.isEmpty() && !Message(TMessageKind::Error, QString(), T(key)))
             return false;
         // Without a dialog to cancel (the factory reset) the repeats are bounded.
         if (noCode && attempt >= UnattendedAttempts) {
@@ -102,26 +103,26 @@ void TSettingsWorkflow::AfterLoad(bool keepOnly) {
     form_.SetDataLoaded(true);
     if (keepOnly)
         return;
-    form_.ShowPageForKey(form_.currentPageKey_.isEmpty() ? QStringLiteral("EmptyTbs")
-                                                         : form_.currentPageKey_);
-    emit form_.RightsChanged();
-    if (auto* both = form_.findChild<QCheckBox*>(QStringLiteral("BothFrequenciesAllowedChk")))
-        emit form_.BothFrequenciesRightClicked(both->isChecked());
+    KeepLoadedDevice();
+    form_.ShowCurrentPage();
+    emit form_.Events().RightsChanged();
+    emit form_.Events().BothFrequenciesRightClicked(
+        form_.RightChecked(QStringLiteral("BothFrequenciesAllowedChk")));
 }
 
 int TSettingsWorkflow::CheckDeviceAccess() {
     if (!LoadSettingsFromDevice(true, false, false))
         return -1;
-    return CheckAccessCode(CodeBytes(form_.currentAccessCode_), LinkSettingsImage());
+    return CheckAccessCode(CodeBytes(form_.CurrentAccessCode()), LinkSettingsImage());
 }
 
 // ---------------------------------------------------------------- write
 
 bool TSettingsWorkflow::ObtainWriteCode(bool& first, bool alwaysAsk, QString& code) {
-    code = form_.currentAccessCode_;
+    code = form_.CurrentAccessCode();
     if (!alwaysAsk && !HoldsNoCode(code))
         return true;
-    if (first && !HoldsNoCode(code) && form_.connectionFra_->RememberCode()) {
+    if (first && !HoldsNoCode(code) && form_.RememberCode()) {
         first = false;
         return true;
     }
@@ -134,7 +135,7 @@ TDeviceFrame TSettingsWorkflow::ChooseImage(bool fromLinkBuffer, const TDeviceFr
     if (fromLinkBuffer)
         return LinkSettingsImage();
     form_.CollectSettings();
-    return form_.packetManager_->Get(4)->Record();
+    return form_.PacketManager().Get(4)->Record();
 }
 
 // Both frames; only an acknowledgement accepts one. `partly`: the first
@@ -145,12 +146,12 @@ bool TSettingsWorkflow::SendImage(const TDeviceFrame& image, const QString& code
     DevLog(QStringLiteral("Data length is %1").arg(frames[0].size()));
     DevLog(QStringLiteral("Writing first data packet."));
     ShowWaitWindow(form_);
-    TWriteFrameOutcome outcome = SendSettingsWriteFrame(*form_.link_, frames[0]);
+    TWriteFrameOutcome outcome = SendSettingsWriteFrame(form_.Link(), frames[0]);
     partly = false;
     if (outcome.accepted) {
         DevLog(QStringLiteral("Writing second data packet."));
         ShowWaitWindow(form_);
-        outcome = SendSettingsWriteFrame(*form_.link_, frames[1]);
+        outcome = SendSettingsWriteFrame(form_.Link(), frames[1]);
         partly = !outcome.accepted;
     }
     errorKey = outcome.errorKey;
@@ -164,21 +165,21 @@ bool TSettingsWorkflow::SendImage(const TDeviceFrame& image, const QString& code
 bool TSettingsWorkflow::Protect(const TDeviceFrame& image, const QString& code, QString& key,
                                 bool& cancelled) {
     ShowWaitWindow(form_);
-    form_.link_->SetErrorKey({});
-    if (!form_.link_->ReadSettings(CodeBytes(code), true)) {
-        key = form_.link_->ErrorKey();
+    form_.Link().SetErrorKey({});
+    if (!form_.Link().ReadSettings(CodeBytes(code), true)) {
+        key = form_.Link().ErrorKey();
         if (key.isEmpty())
             key = QLatin1String(workflow_key::NoResponse);
         return false;
     }
-    form_.currentAccessCode_ = code; // the backup names the code that read it
+    form_.SetCurrentAccessCode(code); // the backup names the code that read it
     cancelled = !form_.SafeWrite().BeforeWrite(LinkSettingsImage(), image);
     return !cancelled;
 }
 
 bool TSettingsWorkflow::WriteSettingsToDevice(bool fromLinkBuffer, bool alwaysAsk,
                                               const TDeviceFrame* image) {
-    bool first = !HoldsNoCode(form_.currentAccessCode_);
+    bool first = !HoldsNoCode(form_.CurrentAccessCode());
     for (;;) {
         QString code;
         if (!ObtainWriteCode(first, alwaysAsk, code))
@@ -194,11 +195,11 @@ bool TSettingsWorkflow::WriteSettingsToDevice(bool fromLinkBuffer, bool alwaysAs
             return false;
         if (safe && SendImage(chosen, code, partly, key)) {
             DevLog(QLatin1String(WritingSucceededText));
-            form_.currentAccessCode_ = code;
+            form_.SetCurrentAccessCode(code);
             form_.SetDataLoaded(true);
             if (!fromLinkBuffer) {
-                form_.ShowPageForKey(form_.currentPageKey_);
-                form_.tables_->FrequencyFilter().SetFiltered(true);
+                form_.ShowCurrentPage();
+                form_.Tables().FrequencyFilter().SetFiltered(true);
             }
             return true;
         }
@@ -207,19 +208,19 @@ bool TSettingsWorkflow::WriteSettingsToDevice(bool fromLinkBuffer, bool alwaysAs
             partly ? T(QStringLiteral("ErrorPartlyWritten")) + QStringLiteral("\n\n") : QString();
         if (key.isEmpty()) {
             DevLog(QStringLiteral("Writing failed with unknown error."));
-            form_.messenger_(&form_, TMessageKind::Plain, QString(),
-                             partNote + T(QLatin1String(workflow_key::WriteFailed)));
+            Message(TMessageKind::Plain, QString(),
+                    partNote + T(QLatin1String(workflow_key::WriteFailed)));
             form_.SetDataLoaded(true); // Write stays available to try again
             return false;
         }
         DevLog(QStringLiteral("Writing failed with error ") + key);
-        form_.currentAccessCode_ = NoCode();
+        form_.SetCurrentAccessCode(NoCode());
         if (first && !partly) {
             first = false; // a remembered code the device refused: ask at once
             continue;
         }
         first = false;
-        if (!form_.messenger_(&form_, TMessageKind::Error, QString(), partNote + T(key))) {
+        if (!Message(TMessageKind::Error, QString(), partNote + T(key))) {
             form_.SetDataLoaded(true);
             return false;
         }
@@ -229,14 +230,14 @@ bool TSettingsWorkflow::WriteSettingsToDevice(bool fromLinkBuffer, bool alwaysAs
 // ---------------------------------------------------------------- buttons
 
 bool TSettingsWorkflow::ReadButton() {
-    form_.readRequested_ = true;
+    form_.SetReadRequested(true);
     if (!form_.Connect(true)) {
-        form_.readRequested_ = false;
+        form_.SetReadRequested(false);
         return false;
     }
     const bool ok = LoadSettingsFromDevice(false, false, false);
     for (int n : {1, 2})
-        form_.reportingState_->SetCodesCustomised(n, true);
+        form_.ReportingState().SetCodesCustomised(n, true);
     if (ok) {
         readFromDevice_ = true;
         openedFromFile_ = false;
@@ -244,19 +245,19 @@ bool TSettingsWorkflow::ReadButton() {
     return ok;
 }
 
-// Another device type than the one whose data is shown: the earlier data
-// comes back and nothing is written.
+// Another device type than the one the shown settings belong to: the status
+// bar shows their device again and nothing is written.
 bool TSettingsWorkflow::CheckTypeUnchanged(const QString& typeBefore, const TDeviceFrame& info,
-                                           const TDeviceFrame& settings,
                                            const QByteArray& profile) {
-    const QString typeNow = form_.statusDevPanel_->text();
+    const QString typeNow = form_.StatusText("StatusDevPanel");
     if (typeBefore.isEmpty() || CheckDeviceType(typeBefore, typeNow).isEmpty())
         return true;
+    const QString modelBefore = form_.ProtocolCatalogue().Model();
     form_.DispatchRecord(info, false);
-    form_.DispatchRecord(settings, false);
-    form_.link_->SetTextBuffer(profile);
-    form_.protocolCatalogue_->AppendText(form_.link_->ProfileText());
-    emit form_.DeviceModelChanged();
+    form_.Link().SetTextBuffer(profile);
+    UseCatalogueOf(info, profile);
+    if (form_.ProtocolCatalogue().Model() != modelBefore)
+        emit form_.Events().DeviceModelChanged();
     ShowKey(QLatin1String(workflow_key::DeviceTypeDiffer));
     form_.SetDataLoaded(true);
     return false;
@@ -264,23 +265,24 @@ bool TSettingsWorkflow::CheckTypeUnchanged(const QString& typeBefore, const TDev
 
 bool TSettingsWorkflow::WriteButton() {
     DevLog(QStringLiteral("Write button clicked"));
-    const TDeviceFrame info = form_.packetManager_->Get(1)->Record();
-    const TDeviceFrame settings = form_.packetManager_->Get(4)->Record();
-    const QByteArray profile = form_.link_->TextBuffer();
-    const QString typeBefore = form_.statusDevPanel_->text();
-    form_.readRequested_ = true;
+    // Compared with the device of the settings shown, not with what a
+    // connect since put in the status bar.
+    const TDeviceFrame info = hasLoaded_ ? loadedInfo_ : form_.PacketManager().Get(1)->Record();
+    const QByteArray profile = hasLoaded_ ? loadedProfile_ : form_.Link().TextBuffer();
+    const QString typeBefore = ParseDeviceInfo(info).model;
+    form_.SetReadRequested(true);
     DevLog(QStringLiteral("Reading device info"));
     if (readFromDevice_ || openedFromFile_) {
         if (!form_.Connect(true)) {
-            form_.readRequested_ = false;
+            form_.SetReadRequested(false);
             return false;
         }
     } else if (!ReadButton()) {
         return false;
     }
-    if (!CheckTypeUnchanged(typeBefore, info, settings, profile))
+    if (!CheckTypeUnchanged(typeBefore, info, profile))
         return false;
-    if (form_.serialChanged_ && CheckDeviceAccess() < 0)
+    if (form_.SerialChanged() && CheckDeviceAccess() < 0)
         return false;
     if (openedFromFile_)
         return WriteFileImage();
@@ -296,13 +298,12 @@ bool TSettingsWorkflow::WriteFileImage() {
     form_.CollectSettings();
     TDeviceFrame device = LinkSettingsImage();
     const bool full =
-        CheckAccessCode(CodeBytes(form_.currentAccessCode_), device) == 1 && form_.adminMode_;
+        CheckAccessCode(CodeBytes(form_.CurrentAccessCode()), device) == 1 && form_.AdminMode();
     const TDeviceFrame before = device;
     QString detail;
-    const QString key = MergeForWrite(device, form_.packetManager_->Get(4)->Record(), full, detail);
+    const QString key = MergeForWrite(device, form_.PacketManager().Get(4)->Record(), full, detail);
     if (!key.isEmpty()) {
-        form_.messenger_(&form_, TMessageKind::Error, QString(),
-                         T(key) + QStringLiteral("\n\n") + detail);
+        Message(TMessageKind::Error, QString(), T(key) + QStringLiteral("\n\n") + detail);
         return false;
     }
     if (!form_.SafeWrite().BeforeWrite(before, device))
@@ -314,17 +315,18 @@ bool TSettingsWorkflow::WriteFileImage() {
 
 bool TSettingsWorkflow::Save() {
     if (!readFromDevice_ && !openedFromFile_ && !ReadButton()) {
-        form_.saveBtn_->setEnabled(false);
-        form_.writeBtn_->setEnabled(false);
+        form_.EnableSaveAndWrite(false);
         return false;
     }
     const QString fileName = form_.AskFileName(true);
     if (fileName.isEmpty())
         return false;
     form_.CollectSettings();
-    const ConfigFileParts parts{form_.packetManager_->Get(1)->Record(), form_.link_->TextBuffer(),
-                                form_.packetManager_->Get(4)->Record(),
-                                CodeBytes(form_.currentAccessCode_)};
+    // The settings with the device they belong to, whatever is connected now.
+    const ConfigFileParts parts{hasLoaded_ ? loadedInfo_ : form_.PacketManager().Get(1)->Record(),
+                                hasLoaded_ ? loadedProfile_ : form_.Link().TextBuffer(),
+                                form_.PacketManager().Get(4)->Record(),
+                                CodeBytes(form_.CurrentAccessCode())};
     // Written whole to a temporary file and renamed: a failed save leaves an
     // existing file as it was.
     const QString key = SaveConfigFile(fileName, parts);
@@ -333,15 +335,15 @@ bool TSettingsWorkflow::Save() {
         return false;
     }
     form_.SafeWrite().Recent().Add(fileName);
-    form_.UpdateConnectionButtons();
+    form_.UpdateButtons();
     return true;
 }
 
 bool TSettingsWorkflow::OpenAccessCode(const OpenConfigResult& file, int& check) {
-    bool retry = !HoldsNoCode(form_.currentAccessCode_) && form_.connectionFra_->RememberCode();
+    bool retry = !HoldsNoCode(form_.CurrentAccessCode()) && form_.RememberCode();
     for (;;) {
-        QString code = form_.currentAccessCode_;
-        if (HoldsNoCode(code) || !form_.connectionFra_->RememberCode()) {
+        QString code = form_.CurrentAccessCode();
+        if (HoldsNoCode(code) || !form_.RememberCode()) {
             code.clear();
             if (!form_.AskAccessCode(code))
                 return false;
@@ -349,43 +351,43 @@ bool TSettingsWorkflow::OpenAccessCode(const OpenConfigResult& file, int& check)
         check = CheckFileAccessCode(file, CodeBytes(code));
         if (check >= 0)
             return true;
-        form_.connectionFra_->SetRememberCode(false);
+        form_.SetRememberCode(false);
         if (retry) {
             retry = false;
             continue;
         }
-        if (!form_.messenger_(&form_, TMessageKind::Error, QString(),
-                              T(QLatin1String(config_file_key::BadAccessCode))))
+        if (!Message(TMessageKind::Error, QString(),
+                     T(QLatin1String(config_file_key::BadAccessCode))))
             return false;
     }
 }
 
 void TSettingsWorkflow::ShowOpenedFile(const OpenConfigResult& file, int check) {
-    const QString modelBefore = form_.statusDevPanel_->text();
+    const QString modelBefore = form_.ProtocolCatalogue().Model();
     form_.SetAdminMode(check == 1);
     form_.DispatchRecord(file.infoFrame, false);
-    form_.link_->SetTextBuffer(file.profileText);
+    form_.Link().SetTextBuffer(file.profileText);
     if (file.hasProfileText)
-        form_.protocolCatalogue_->AppendText(form_.link_->ProfileText());
-    if (form_.statusDevPanel_->text() != modelBefore)
-        emit form_.DeviceModelChanged();
+        form_.ProtocolCatalogue().AppendText(form_.Link().ProfileText());
+    if (form_.ProtocolCatalogue().Model() != modelBefore)
+        emit form_.Events().DeviceModelChanged();
     openedFromFile_ = true;
     readFromDevice_ = false;
     if (file.settingsIsType4) {
         form_.DispatchRecord(file.settingsFrame, false);
-        form_.ShowPageForKey(form_.currentPageKey_);
+        form_.ShowCurrentPage();
     }
     form_.SetAdminMode(check == 1);
-    emit form_.RightsChanged();
+    emit form_.Events().RightsChanged();
     form_.SetDataLoaded(true);
-    form_.saveBtn_->setEnabled(true);
-    form_.writeBtn_->setEnabled(true);
+    form_.EnableSaveAndWrite(true);
     // No code is held after an open: the next device exchange asks for one.
-    form_.currentAccessCode_ = NoCode();
+    form_.SetCurrentAccessCode(NoCode());
+    KeepLoadedDevice();
 }
 
 bool TSettingsWorkflow::Open(const QString& name) {
-    const QString shownType = form_.statusDevPanel_->text();
+    const QString shownType = form_.StatusText("StatusDevPanel");
     const QString fileName = name.isEmpty() ? form_.AskFileName(false) : name;
     if (fileName.isEmpty())
         return false;
@@ -393,11 +395,10 @@ bool TSettingsWorkflow::Open(const QString& name) {
     // A recent file that is gone leaves the list.
     if (!QFile::exists(fileName)) {
         form_.SafeWrite().Recent().Remove(fileName);
-        form_.UpdateConnectionButtons();
+        form_.UpdateButtons();
     }
-    if (file.askHardwareDiffer &&
-        !form_.messenger_(&form_, TMessageKind::Question, QString(),
-                          T(QLatin1String(config_file_key::HardwaresDiffer))))
+    if (file.askHardwareDiffer && !Message(TMessageKind::Question, QString(),
+                                           T(QLatin1String(config_file_key::HardwaresDiffer))))
         return false;
     if (!file.errorKey.isEmpty()) {
         ShowKey(file.errorKey, file.errorKey != QLatin1String(config_file_key::ErrorLoadSettings));
@@ -408,7 +409,7 @@ bool TSettingsWorkflow::Open(const QString& name) {
         return false;
     ShowOpenedFile(file, check);
     form_.SafeWrite().Recent().Add(fileName);
-    form_.UpdateConnectionButtons();
+    form_.UpdateButtons();
     return true;
 }
 
@@ -416,14 +417,50 @@ void TSettingsWorkflow::ShowDeviceImage(const TDeviceFrame& image) {
     form_.DispatchRecord(image, true);
     readFromDevice_ = true;
     openedFromFile_ = false;
-    form_.ShowPageForKey(form_.currentPageKey_);
+    KeepLoadedDevice();
+    form_.ShowCurrentPage();
+}
+
+// ---------------------------------------------------------------- device of the settings
+
+// The catalogue as the device information `info` and the profile text
+// `profile` make it (the order of the information bindings).
+void TSettingsWorkflow::UseCatalogueOf(const TDeviceFrame& info, const QByteArray& profile) {
+    TConfigDataModule& catalogue = form_.ProtocolCatalogue();
+    const TDeviceInfo device = ParseDeviceInfo(info);
+    catalogue.SetModel(device.model);
+    catalogue.SetVersion(device.firmwareVersion);
+    catalogue.ReplaceWithDeviceSection(device.profileText);
+    catalogue.AppendText(profile);
+}
+
+void TSettingsWorkflow::CatalogueAfterConnect(const QString& modelBefore) {
+    if (hasLoaded_)
+        UseCatalogueOf(loadedInfo_, loadedProfile_);
+    else
+        form_.ProtocolCatalogue().AppendText(form_.Link().ProfileText());
+    if (form_.ProtocolCatalogue().Model() != modelBefore)
+        emit form_.Events().DeviceModelChanged();
+}
+
+void TSettingsWorkflow::UseConnectedCatalogue() {
+    const QString modelBefore = form_.ProtocolCatalogue().Model();
+    UseCatalogueOf(form_.PacketManager().Get(1)->Record(), form_.Link().TextBuffer());
+    if (form_.ProtocolCatalogue().Model() != modelBefore)
+        emit form_.Events().DeviceModelChanged();
+}
+
+void TSettingsWorkflow::KeepLoadedDevice() {
+    loadedInfo_ = form_.PacketManager().Get(1)->Record();
+    loadedProfile_ = form_.Link().TextBuffer();
+    hasLoaded_ = true;
 }
 
 // ---------------------------------------------------------------- factory reset
 
 bool TSettingsWorkflow::RestoreDefaults() {
-    if (!form_.messenger_(&form_, TMessageKind::Question, T(QStringLiteral("Confirm")),
-                          T(QStringLiteral("ConfirmReset"))))
+    if (!Message(TMessageKind::Question, T(QStringLiteral("Confirm")),
+                 T(QStringLiteral("ConfirmReset"))))
         return false;
     if (!form_.Connect(true))
         return false;
@@ -436,7 +473,7 @@ bool TSettingsWorkflow::RestoreDefaults() {
     }
     if (!LoadSettingsFromDevice(false, true, false))
         return false;
-    form_.currentAccessCode_ = QString::fromLatin1(FactoryAccessCode);
+    form_.SetCurrentAccessCode(QString::fromLatin1(FactoryAccessCode));
     const bool ok = LoadSettingsFromDevice(false, false, true);
     if (ok) {
         readFromDevice_ = true;

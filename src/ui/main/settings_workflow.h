@@ -7,17 +7,19 @@
 // frame, device type, files) are the core's.
 
 #include "protocol/frame.h"
+#include "ui/message_boxes.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace r52 {
 
-class TMainFormFrm;
+class TWorkflowServices;
 struct OpenConfigResult;
 
 class TSettingsWorkflow {
 public:
-    explicit TSettingsWorkflow(TMainFormFrm& form) : form_(form) {}
+    explicit TSettingsWorkflow(TWorkflowServices& form) : form_(form) {}
 
     // Reads the device's settings image. With `keepOnly` it stays in the
     // link's settings buffer, else it is shown. `noCode`: the factory reset,
@@ -43,6 +45,14 @@ public:
     void ShowDeviceImage(const TDeviceFrame& image);
     bool RestoreDefaults();
 
+    // After the device information of a connect: loaded settings keep the
+    // catalogue of their own device (a connect never changes them); without
+    // any, it is the connected device's. The reporting lists are rebuilt when
+    // the catalogue's model is no longer `modelBefore`.
+    void CatalogueAfterConnect(const QString& modelBefore);
+    // Settings of the connected device arrived: they come with its catalogue.
+    void UseConnectedCatalogue();
+
     [[nodiscard]] bool ReadFromDevice() const { return readFromDevice_; }
     [[nodiscard]] bool OpenedFromFile() const { return openedFromFile_; }
     // The device's image as last read into the link's buffer alone.
@@ -56,15 +66,24 @@ private:
     bool SendImage(const TDeviceFrame& image, const QString& code, bool& partly, QString& errorKey);
     void AfterLoad(bool keepOnly);
     bool CheckTypeUnchanged(const QString& typeBefore, const TDeviceFrame& info,
-                            const TDeviceFrame& settings, const QByteArray& profile);
+                            const QByteArray& profile);
+    void UseCatalogueOf(const TDeviceFrame& info, const QByteArray& profile);
+    void KeepLoadedDevice();
     bool WriteFileImage();
     bool OpenAccessCode(const OpenConfigResult& file, int& check);
     void ShowOpenedFile(const OpenConfigResult& file, int check);
     void ShowKey(const QString& key, bool error = true);
+    // The window's message box; true when the user confirmed it.
+    bool Message(TMessageKind kind, const QString& caption, const QString& text);
 
-    TMainFormFrm& form_;
+    TWorkflowServices& form_;
     bool readFromDevice_ = false;
     bool openedFromFile_ = false;
+    // The device information and profile text that belong to the settings
+    // shown: what Save stores and Write compares with.
+    TDeviceFrame loadedInfo_;
+    QByteArray loadedProfile_;
+    bool hasLoaded_ = false;
 };
 
 } // namespace r52

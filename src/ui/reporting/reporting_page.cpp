@@ -3,13 +3,13 @@
 #include "i18n/g_language.h"
 #include "settings/event_code.h"
 #include "settings/memory_tables.h"
-#include "ui/main/main_form.h"
 #include "ui/reporting/code_grid_model.h"
 #include "ui/reporting/network_colour.h"
 #include "ui/reporting/reporting_state.h"
 #include "ui/reporting/wrap_check_box.h"
 #include "ui/reporting/zel_hex_edit.h"
 #include "ui/widget_names.h"
+#include "ui/window_services.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -69,7 +69,7 @@ int CodeWidth(const QFontMetrics& metrics) {
 
 } // namespace
 
-TReportingPageFra::TReportingPageFra(TMainFormFrm& form, TMessenger messenger, QWidget* parent)
+TReportingPageFra::TReportingPageFra(TPageServices& form, TMessenger messenger, QWidget* parent)
     : QScrollArea(parent), form_(form), state_(form.ReportingState()),
       messenger_(std::move(messenger)) {
     setObjectName(QStringLiteral("ReportingTbs"));
@@ -83,6 +83,10 @@ TReportingPageFra::TReportingPageFra(TMainFormFrm& form, TMessenger messenger, Q
     connect(&state_, &TReportingState::NetworkChanged, this, &TReportingPageFra::OnNetworkChanged);
     connect(&state_, &TReportingState::ReportingEnabledChanged, this,
             &TReportingPageFra::OnReportingEnabledChanged);
+    // What a load puts into the edits was not entered by the user.
+    connect(&form_.Events(), &TWindowEvents::SettingsAboutToLoad, this,
+            [this] { loading_ = true; });
+    connect(&form_.Events(), &TWindowEvents::SettingsLoaded, this, [this] { loading_ = false; });
     BuildEventRows();
     for (int n = 1; n <= 2; ++n)
         OnNetworkChanged(n);
@@ -141,6 +145,11 @@ void TReportingPageFra::BuildContent() {
     column->addWidget(testEventPnl_);
     column->addStretch();
     setWidget(content_);
+    // Network 2's ping flag is the bit of the central unit event's on/off:
+    // both show it, so a change of either is seen in the other.
+    connect(Net(2).pingNoEvent, &QCheckBox::toggled, this, &TReportingPageFra::ShowSharedBitInRow);
+    connect(&tables.EventCodesTable(), &QAbstractItemModel::dataChanged, this,
+            &TReportingPageFra::ShowSharedBitInBox);
     connect(eventGrd_, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { EditEventRow(index.row()); });
     connect(inputGrd_, &QTableView::doubleClicked, this,
@@ -282,9 +291,9 @@ QFrame* TReportingPageFra::BuildPingPanel(int n) {
         NumberEdit(panel, first ? QStringLiteral("periodMinEd3") : QStringLiteral("periodMinEd4"),
                    PingMaxMinutes, 0);
     grid->addWidget(Net(n).pingMinutes, 1, 1, Qt::AlignLeft);
-    grid->addWidget(Named(new TWrapCheckBox(panel), first ? QStringLiteral("sendNoEventCh3")
-                                                          : QStringLiteral("sendnoEventCh4")),
-                    2, 0, 1, 2);
+    Net(n).pingNoEvent = Named(new TWrapCheckBox(panel), first ? QStringLiteral("sendNoEventCh3")
+                                                               : QStringLiteral("sendnoEventCh4"));
+    grid->addWidget(Net(n).pingNoEvent, 2, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     return panel;
 }
@@ -393,6 +402,8 @@ void TReportingPageFra::NormalizePeriod(int n) {
 }
 
 void TReportingPageFra::ReportNotValid(TZelHexEdit* edit) {
+    if (loading_)
+        return;
     const QString name = edit->objectName();
     messenger_(this, TMessageKind::Error, QString(),
                TGLanguage::Instance().Translate(QStringLiteral("ValueNotValid"),
@@ -425,11 +436,49 @@ void TReportingPageFra::RetranslateEventRows() {
     AlignToColumns();
 }
 
+// ---------------------------------------------------------------- shared bit
+
+namespace {
+
+// The event row whose on/off bit network 2's ping flag shares; -1 none.
+int SharedBitRow(const QStandardItemModel& events) {
+    int id = -1;
+    for (const TEventInfo& e : EventList())
+        if (QLatin1String(e.key) == QLatin1String("centralUnitCode"))
+            id = e.id;
+    for (int row = 0; row < events.rowCount(); ++row)
+        if (FieldValue(events, row, QStringLiteral("id")).toInt() == id)
+            return row;
+    return -1;
+}
+
+} // namespace
+
+void TReportingPageFra::ShowSharedBitInRow(bool on) {
+    QStandardItemModel& events = form_.Tables().EventCodesTable();
+    const int row = SharedBitRow(events);
+    const QString isOn = on ? QStringLiteral("Yes") : QStringLiteral("No");
+    if (row < 0 || FieldValue(events, row, QStringLiteral("isOn")).toString() == isOn)
+        return;
+    SetFieldValue(events, row, QStringLiteral("isOn"), isOn);
+    SetFieldValue(events, row, QStringLiteral("typeEvents"), T(isOn));
+}
+
+void TReportingPageFra::ShowSharedBitInBox() {
+    const QStandardItemModel& events = form_.Tables().EventCodesTable();
+    const int row = SharedBitRow(events);
+    if (row < 0)
+        return;
+    const bool on = FieldValue(events, row, QStringLiteral("isOn")).toString() == "Yes";
+    if (Net(2).pingNoEvent->isChecked() != on)
+        Net(2).pingNoEvent->setChecked(on);
+}
+
 // ---------------------------------------------------------------- editors
 
 std::array<TCodeEditNetwork, 2> TReportingPageFra::EditNetworks() const {
     std::array<TCodeEditNetwork, 2> nets;
-    const auto* both = form_.findChild<QCheckBox*>(QStringLiteral("BothFrequenciesAllowedChk"));
+    const bool both = form_.RightChecked(QStringLiteral("BothFrequenciesAllowedChk"));
     for (int n = 1; n <= 2; ++n) {
         const TNetworkFormat& format = state_.Network(n);
         TCodeEditNetwork& net = nets[static_cast<std::size_t>(n - 1)];
@@ -437,7 +486,7 @@ std::array<TCodeEditNetwork, 2> TReportingPageFra::EditNetworks() const {
         net.digits = format.hexDigits;
         net.codesInHex = format.codesInHex;
         net.customised = format.codesCustomised;
-        net.available = format.on && (n == 1 || (both && both->isChecked()));
+        net.available = format.on && (n == 1 || both);
     }
     return nets;
 }

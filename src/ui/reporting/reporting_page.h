@@ -14,7 +14,7 @@ class QTableView;
 namespace r52 {
 
 class TCodeGridModel;
-class TMainFormFrm;
+class TPageServices;
 class TReportingState;
 class TZelHexEdit;
 
@@ -26,7 +26,7 @@ class TZelHexEdit;
 class TReportingPageFra : public QScrollArea {
     Q_OBJECT
 public:
-    TReportingPageFra(TMainFormFrm& form, TMessenger messenger, QWidget* parent = nullptr);
+    TReportingPageFra(TPageServices& form, TMessenger messenger, QWidget* parent = nullptr);
     ~TReportingPageFra() override;
 
     // Fills onOffTable and the event rows (start-up).
@@ -55,6 +55,7 @@ private:
         TZelHexEdit* periodMinutes = nullptr;
         TZelHexEdit* delayHours = nullptr;
         TZelHexEdit* pingMinutes = nullptr;
+        QCheckBox* pingNoEvent = nullptr;
         QString protocolSeen; // protocol whose codes the switch applies to
         int protocolNumberSeen = -1;
     };
@@ -75,9 +76,11 @@ private:
     void ReportNotValid(TZelHexEdit* edit);
     [[nodiscard]] std::array<TCodeEditNetwork, 2> EditNetworks() const;
     void StoreCustomised(const TInputEditFrm& dialog);
+    void ShowSharedBitInRow(bool on);
+    void ShowSharedBitInBox();
     [[nodiscard]] NetworkControls& Net(int n) { return nets_[n == 2 ? 1 : 0]; }
 
-    TMainFormFrm& form_;
+    TPageServices& form_;
     TReportingState& state_;
     TMessenger messenger_;
     QWidget* header_ = nullptr;
@@ -91,6 +94,7 @@ private:
     QFrame* testEventPnl_ = nullptr;
     QLabel* periodicMessageLab_ = nullptr;
     std::array<NetworkControls, 2> nets_;
+    bool loading_ = false; // settings are being put into the controls
 };
 
 } // namespace r52

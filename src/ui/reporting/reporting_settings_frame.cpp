@@ -4,12 +4,12 @@
 #include "settings/config_data_module.h"
 #include "settings/frequency_filter.h"
 #include "settings/memory_tables.h"
-#include "ui/main/main_form.h"
 #include "ui/reporting/network_colour.h"
 #include "ui/reporting/reporting_state.h"
 #include "ui/reporting/rf_code_combo.h"
 #include "ui/reporting/zel_hex_edit.h"
 #include "ui/widget_names.h"
+#include "ui/window_services.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,7 +63,7 @@ void RefillKeepingValue(QComboBox* combo, const QList<std::pair<QString, int>>& 
 
 } // namespace
 
-TReportingSettingsFra::TReportingSettingsFra(TMainFormFrm& form, QWidget* parent)
+TReportingSettingsFra::TReportingSettingsFra(TPageServices& form, QWidget* parent)
     : QWidget(parent), form_(form) {
     setObjectName(QStringLiteral("ReportingSettingsFra"));
     heading_ = BoldLabel(this, QStringLiteral("ReportingMainLab"));
@@ -102,8 +102,13 @@ TReportingSettingsFra::TReportingSettingsFra(TMainFormFrm& form, QWidget* parent
         // Values put in by a load: the pages that follow the network see them.
         connect(w.onChk, &QCheckBox::toggled, this, [this, n] { PublishFormat(n); });
         connect(w.formatCmb, &QComboBox::currentIndexChanged, this, [this, n](int index) {
-            if (index < 0) // a stored protocol the device does not offer
-                PublishFormat(n);
+            if (index >= 0)
+                return;
+            // A stored protocol the device does not offer: no protocol's range
+            // holds the account ID any more, so it shows as stored.
+            Net(n).accountEdt->SetMaxValue(INT32_MAX);
+            Net(n).accountEdt->SetMinValue(0);
+            PublishFormat(n);
         });
         w.formatCmb->installEventFilter(this);
         connect(w.accountEdt, &TZelHexEdit::OnValueNotValid, this,
@@ -112,14 +117,16 @@ TReportingSettingsFra::TReportingSettingsFra(TMainFormFrm& form, QWidget* parent
     Net(2).onChk->setEnabled(false);
     UpdateNetworkControls(false, 2);
 
-    connect(&form_, &TMainFormFrm::DeviceModelChanged, this,
+    connect(&form_.Events(), &TWindowEvents::DeviceModelChanged, this,
             &TReportingSettingsFra::RebuildReportingVocabulary);
-    connect(&form_, &TMainFormFrm::RightsChanged, this, &TReportingSettingsFra::ApplyRights);
-    connect(&form_, &TMainFormFrm::BothFrequenciesRightClicked, this,
+    connect(&form_.Events(), &TWindowEvents::RightsChanged, this,
+            &TReportingSettingsFra::ApplyRights);
+    connect(&form_.Events(), &TWindowEvents::BothFrequenciesRightClicked, this,
             &TReportingSettingsFra::ApplyBothFrequencies);
-    connect(&form_, &TMainFormFrm::SettingsAboutToLoad, this,
+    connect(&form_.Events(), &TWindowEvents::SettingsAboutToLoad, this,
             &TReportingSettingsFra::PrepareForLoad);
-    connect(&form_, &TMainFormFrm::SettingsLoaded, this, [this] {
+    connect(&form_.Events(), &TWindowEvents::SettingsLoaded, this, [this] {
+        loading_ = false;
         ApplyRights();
         ApplyBothFrequencies(form_.Granted(QStringLiteral("BothFrequenciesAllowedChk")));
     });
@@ -473,9 +480,7 @@ void TReportingSettingsFra::RebuildPanelList() {
         return std::any_of(list.begin(), list.end(),
                            [panel](const TValueItem& item) { return item.value == panel; });
     };
-    const bool both =
-        form_.findChild<QCheckBox*>(QStringLiteral("BothFrequenciesAllowedChk")) &&
-        form_.findChild<QCheckBox*>(QStringLiteral("BothFrequenciesAllowedChk"))->isChecked();
+    const bool both = form_.RightChecked(QStringLiteral("BothFrequenciesAllowedChk"));
     for (qsizetype i = panels.size() - 1; i >= 0; --i) {
         const int number = panels[i].number;
         if (!usable(1, number) || (both && !usable(2, number)))
@@ -489,8 +494,9 @@ void TReportingSettingsFra::RebuildPanelList() {
                                                           : -1);
 }
 
+// A switched-off network keeps its controls off whatever the rights allow.
 void TReportingSettingsFra::ApplyRights() {
-    UpdateNetworkControls(true, 1);
+    UpdateNetworkControls(Net(1).onChk->isChecked(), 1);
     TNetworkControls& two = Net(2);
     const bool enabled =
         form_.AdminMode() || form_.Granted(QStringLiteral("BothFrequenciesAllowedChk"));
@@ -514,10 +520,11 @@ void TReportingSettingsFra::ApplyBothFrequencies(bool checked) {
     RebuildPanelList();
 }
 
-void TReportingSettingsFra::PrepareForLoad(bool fromDevice) {
+void TReportingSettingsFra::PrepareForLoad() {
+    loading_ = true;
     for (int n = 1; n <= 2; ++n) {
-        if (fromDevice)
-            Net(n).previous = -1;
+        // A load replaces the choice; it never asks about defaults.
+        Net(n).previous = -1;
         // A stand-in until the stored ID arrives: it is no entry of the user.
         const QSignalBlocker block(Net(n).accountEdt);
         Net(n).accountEdt->SetValue(1);
@@ -527,6 +534,8 @@ void TReportingSettingsFra::PrepareForLoad(bool fromDevice) {
 // ---------------------------------------------------------------- messages, language
 
 void TReportingSettingsFra::ReportValueNotValid(TZelHexEdit* edit) {
+    if (loading_) // what a load puts in was not entered by the user
+        return;
     const QString field = T(edit->objectName().chopped(3));
     const bool hex = edit->HexMode();
     const bool oct = edit->OctMode();

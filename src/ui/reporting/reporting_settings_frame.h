@@ -11,7 +11,7 @@ class QLineEdit;
 
 namespace r52 {
 
-class TMainFormFrm;
+class TPageServices;
 class TRfCodeComboBox;
 class TZelHexEdit;
 
@@ -22,7 +22,7 @@ class TZelHexEdit;
 class TReportingSettingsFra : public QWidget {
     Q_OBJECT
 public:
-    explicit TReportingSettingsFra(TMainFormFrm& form, QWidget* parent = nullptr);
+    explicit TReportingSettingsFra(TPageServices& form, QWidget* parent = nullptr);
 
     // Catalogue-derived lists: panels, fixed items, protocols, input rows.
     void RebuildReportingVocabulary();
@@ -33,9 +33,9 @@ public:
     void ApplyRights();
     // The both-frequencies right was clicked.
     void ApplyBothFrequencies(bool checked);
-    // Before settings are put into the controls: from the device there is no
-    // previous protocol choice, and the account IDs start from 1.
-    void PrepareForLoad(bool fromDevice);
+    // Before settings are put into the controls (a read or an open): there is
+    // no previous protocol choice, and the account IDs start from 1.
+    void PrepareForLoad();
     // Texts that code sets: the fixed combo items and the radix labels.
     void Retranslate();
 
@@ -92,12 +92,13 @@ private:
     void PaintColumn(int n, bool on);
     [[nodiscard]] int SelectedProtocol(int n) const;
 
-    TMainFormFrm& form_;
+    TPageServices& form_;
     std::array<TNetworkControls, 2> nets_{};
     QLabel* heading_ = nullptr;
     QWidget* columnsPnl_ = nullptr;
     QLabel* securityPanelLab_ = nullptr;
     QComboBox* securityPanelCmb_ = nullptr;
+    bool loading_ = false; // settings are being put into the controls
 };
 
 } // namespace r52
