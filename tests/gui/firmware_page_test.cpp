@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -49,6 +50,7 @@ protected:
     test::SimProcess returned; // the device after the upload, with factory settings
     int codeQuestions = 0;
     std::vector<Shown> messages;
+    std::function<bool(const Shown&)> answer; // the user's answer; null: yes / OK
     std::vector<TFileDialogSpec> dialogs;
     std::unique_ptr<TMainFormFrm> form;
     test::FakeNotifier* notifier = nullptr;
@@ -70,7 +72,7 @@ protected:
         options.messenger = [this](QWidget*, TMessageKind kind, const QString&,
                                    const QString& text) {
             messages.push_back({kind, text});
-            return true;
+            return answer ? answer(messages.back()) : true;
         };
         options.diskNotifierFactory = [this] {
             auto n = std::make_unique<test::FakeNotifier>();
@@ -319,6 +321,44 @@ TEST_F(FirmwarePageTest, KeepData_AnotherDeviceArrivingIsNotWritten) {
     // The other device still has its factory settings.
     ASSERT_NO_FATAL_FAILURE(ConnectDevice());
     EXPECT_TRUE(form->Link().ReadSettings("7085", true));
+}
+
+// A folder at the file's name on the upload disk: nothing there changes, the
+// page says so and offers the copy again; once the user cleared the disk the
+// copy again completes on the still-mounted disk.
+TEST_F(FirmwarePageTest, FailedCopy_TheDiskKeepsItsFileAndTheCopyAgainCompletes) {
+    ASSERT_NO_FATAL_FAILURE(StartSimAndForm());
+    ASSERT_NO_FATAL_FAILURE(ConnectDevice());
+    ShowFirmwarePage();
+    const QByteArray content = test::FirmwareBytes('U', "R52P", QByteArray(3000, '\x42'));
+    Choose(Write(QStringLiteral("b.fw"), content));
+    ASSERT_TRUE(test::WriteAll(disk.filePath(QStringLiteral("r52.fw")), "old"));
+    ASSERT_TRUE(QDir(disk.path()).mkdir(QStringLiteral("b.fw")));
+    int questions = 0;
+    answer = [&](const Shown& m) {
+        if (m.kind != TMessageKind::Question || !m.text.startsWith(T("firmwareCopyFailed")))
+            return true;
+        ++questions;
+        EXPECT_TRUE(m.text.contains(TGLanguage::Instance().Translate(
+            QStringLiteral("firmwareDiskKeptOld"), {QStringLiteral("r52.fw")})));
+        EXPECT_TRUE(m.text.contains(T("firmwareCopyAgain")));
+        EXPECT_EQ(test::ReadAll(disk.filePath(QStringLiteral("r52.fw"))), QByteArray("old"));
+        EXPECT_TRUE(Child<QPushButton>("CancelBtn")->isEnabled());
+        EXPECT_TRUE(QDir(disk.path()).rmdir(QStringLiteral("b.fw")));
+        return true;
+    };
+    Child<QPushButton>("StartBtn")->click();
+    ASSERT_EQ(form->FirmwareUpload().State(), TUploadState::WaitingForDisk);
+    ASSERT_NO_FATAL_FAILURE(WaitUnlocked());
+    finder->present = true;
+    notifier->Arrive();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form->FirmwareUpload().State() == TUploadState::WaitingForRemoval; },
+        kBoundMs));
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(test::ReadAll(disk.filePath(QStringLiteral("b.fw"))), content);
+    EXPECT_FALSE(QFile::exists(disk.filePath(QStringLiteral("r52.fw"))));
+    EXPECT_EQ(Gauge(), 8);
 }
 
 TEST_F(FirmwarePageTest, Cancel_FreesThePageWhileWaitingForTheDisk) {
