@@ -201,15 +201,17 @@ QString KeepBackup(const WriteJob& job, const TDeviceReadout& device, PortReport
 bool SendFrames(const WriteJob& job, int index, TDeviceSession& session, const QString& backup,
                 const TDeviceFrame& image, PortReport& r) {
     const TWriteHold hold(index, StopNote(job, index, backup));
-    Say(job, index,
-        QStringLiteral("Backup of the device's settings before the write: %1").arg(backup));
-    if (TWriteHold::Stopping() || !QFileInfo::exists(backup)) {
-        r.exit = TWriteHold::Stopping() ? ExitDevice : ExitFile;
-        r.detail = TWriteHold::Stopping()
+    const bool stopping = TWriteHold::Stopping();
+    if (stopping || !QFileInfo::exists(backup)) {
+        r.exit = stopping ? ExitDevice : ExitFile;
+        r.detail = stopping
                        ? QStringLiteral("Stopped by a signal before anything was sent.")
                        : QStringLiteral("The backup %1 is gone; nothing was sent.").arg(backup);
         return false;
     }
+    // From this line on the frames go out, whatever signal comes.
+    Say(job, index,
+        QStringLiteral("Backup of the device's settings before the write: %1").arg(backup));
     if (session.WriteSettingsImage(image, job.codes.device))
         return true;
     if (session.AcceptedFrames() == 0) {
