@@ -8,7 +8,7 @@
 #include "settings/settings_layout.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QtGlobal>
 
@@ -104,6 +104,39 @@ std::optional<QString> DiscoverPort() {
     return std::nullopt;
 }
 
+namespace {
+
+// The file a port name leads to: links (by-id names included) followed.
+QString ResolvedPort(const QString& port) {
+    const QFileInfo info(port);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// Two names of one port would have two threads talk over each other to one
+// device; each port must be given once, under whatever name.
+bool DistinctPorts(const QStringList& ports) {
+    QStringList resolved;
+    for (const QString& port : ports) {
+        const QString path = ResolvedPort(port);
+        const qsizetype earlier = resolved.indexOf(path);
+        resolved << path;
+        if (earlier < 0)
+            continue;
+        const QString& first = ports.at(earlier);
+        PrintErr(
+            first == port
+                ? QStringLiteral("Each --port may be given once (%1 is given twice).").arg(port)
+                : QStringLiteral("--port %1 and --port %2 are the same port (%3): give each "
+                                 "device once.")
+                      .arg(first, port, path));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<PortOptions> ReadPortOptions(const QCommandLineParser& parser, int& exitCode,
                                            bool several) {
     PortOptions o;
@@ -126,10 +159,8 @@ std::optional<PortOptions> ReadPortOptions(const QCommandLineParser& parser, int
         PrintErr(QStringLiteral("This command works on one device: give --port once."));
         return std::nullopt;
     }
-    if (o.ports.removeDuplicates() > 0) {
-        PrintErr(QStringLiteral("Each --port may be given once."));
+    if (!DistinctPorts(o.ports))
         return std::nullopt;
-    }
     o.timeoutMs = 15000;
     if (parser.isSet(QStringLiteral("timeout-ms"))) {
         bool ok = false;
@@ -162,16 +193,9 @@ std::optional<PortOptions> ParseDeviceCommand(QCommandLineParser& parser, const 
 }
 
 std::optional<OpenConfigResult> OpenConfig(const QString& path) {
-    QFile probe(path);
-    if (!probe.open(QIODevice::ReadOnly)) {
-        PrintKeyError(QString::fromLatin1(config_file_key::ErrorLoadSettings),
-                      QStringLiteral("%1: %2").arg(path, probe.errorString()));
-        return std::nullopt;
-    }
-    probe.close();
     OpenConfigResult file = OpenConfigFile(path, {});
     if (!file.errorKey.isEmpty()) {
-        PrintKeyError(file.errorKey, path);
+        PrintKeyError(file.errorKey, file.detail.isEmpty() ? path : file.detail);
         return std::nullopt;
     }
     if (!file.settingsIsType4) {

@@ -85,10 +85,12 @@ int RunSet(const QStringList& args) {
         PrintErr(QStringLiteral("Nothing was written."));
         return ExitUsage;
     }
+    QString reason;
     const QString key = SaveConfigFile(
-        out, {file->infoFrame, file->profileText, view.settings.Record(), file->fileAccessCode});
+        out, {file->infoFrame, file->profileText, view.settings.Record(), file->fileAccessCode},
+        &reason);
     if (!key.isEmpty()) {
-        PrintKeyError(key, out);
+        PrintKeyError(key, QStringLiteral("%1: %2").arg(out, reason));
         return ExitFile;
     }
     const auto changed = DiffFields(MakeConfigView(*file), view);

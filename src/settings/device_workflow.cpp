@@ -195,8 +195,13 @@ bool TDeviceSession::SendWriteFrame(const QByteArray& frame) {
 
 bool TDeviceSession::WriteSettingsImage(const TDeviceFrame& image, const QByteArray& code) {
     const auto frames = BuildSettingsWriteFrames(image, code);
-    return std::all_of(frames.begin(), frames.end(),
-                       [this](const QByteArray& frame) { return SendWriteFrame(frame); });
+    acceptedFrames_ = 0;
+    for (const QByteArray& frame : frames) {
+        if (!SendWriteFrame(frame))
+            return false;
+        ++acceptedFrames_;
+    }
+    return true;
 }
 
 bool TDeviceSession::PrepareFileWrite(const OpenConfigResult& file, const QByteArray& code,

@@ -33,6 +33,8 @@ inline constexpr const char* DeviceTypeDiffer = "deviceTypeDiffer";
 inline constexpr const char* BadAccessCode = "badAccessCode";
 inline constexpr const char* WriteFailed = "ErrorSettingsWriteFailed";
 inline constexpr const char* LoadSettings = "ErrorLoadSettings";
+// The device took the first write frame but not the second.
+inline constexpr const char* PartlyWritten = "ErrorPartlyWritten";
 } // namespace workflow_key
 
 // The held access code when none is known: the next device exchange asks.
@@ -135,7 +137,11 @@ public:
     // Identity, firmware check, settings: what `read` saves.
     [[nodiscard]] bool ReadAll(const QByteArray& code, TDeviceReadout& out);
     // Two type-5 frames; succeeds only when the device acknowledged both.
+    // The second is sent only when the first was acknowledged.
     [[nodiscard]] bool WriteSettingsImage(const TDeviceFrame& image, const QByteArray& code);
+    // Frames the last WriteSettingsImage had acknowledged: 1 after a failure
+    // means the device holds the new first half and its old second half.
+    [[nodiscard]] int AcceptedFrames() const { return acceptedFrames_; }
     // Everything before the write of a file image: the file and device checks,
     // the device's information and settings (into `device`, as they are before
     // the write) and the merge into `plan`. Sends no write frame.
@@ -161,6 +167,7 @@ private:
     std::unique_ptr<TDataCommunicationT> link_;
     TDeviceFrame lastData_;
     bool haveData_ = false;
+    int acceptedFrames_ = 0;
     QString errorKey_;
     QString detail_;
 };

@@ -613,5 +613,39 @@ TEST_F(SettingsFlowTest, OpenLastOpensTheMostRecentFileAlsoInTheNextRun) {
     EXPECT_EQ(form->SafeWrite().Recent().Files(), QStringList{File("older.cfg")});
 }
 
+// A file whose settings frame passes its check value but stops early would
+// write zeros for every byte it lacks: the window's Open refuses it, saying
+// which file and how long, and leaves the data shown as it was.
+TEST_F(SettingsFlowTest, OpenRefusesAShortSettingsFrameAndSaveSaysWhyItFailed) {
+    Start();
+    ASSERT_TRUE(Read(Admin));
+    nextFile = File("site.cfg");
+    ASSERT_TRUE(form->Workflow().Save());
+    const OpenConfigResult file = OpenConfigFile(nextFile, {});
+    TDeviceFrame settings = BuildSettingsFileFrame(file.settingsFrame, "1234");
+    settings.SetLength(static_cast<uint16_t>(FrameHeaderSize + 100));
+    SetFrameCrc(settings);
+    QByteArray bytes = test::ReadAll(nextFile);
+    bytes.chop(static_cast<qsizetype>(FrameMaxSize));
+    ASSERT_TRUE(test::WriteAll(File("short.cfg"), bytes + EncodeFrame(settings)));
+    events.clear();
+    codeAnswers = {Admin};
+    nextFile = File("short.cfg");
+    EXPECT_FALSE(form->Workflow().Open());
+    EXPECT_FALSE(form->Workflow().OpenedFromFile());
+    ASSERT_EQ(events.size(), 1) << events.join(u'|').toStdString();
+    EXPECT_TRUE(events[0].contains(T("ErrorLoadSettings"))) << events[0].toStdString();
+    EXPECT_TRUE(events[0].contains(File("short.cfg") + ": The settings record is 119 bytes long"))
+        << events[0].toStdString();
+
+    events.clear();
+    nextFile = File("no-such-folder/site.cfg");
+    EXPECT_FALSE(form->Workflow().Save());
+    ASSERT_EQ(events.size(), 1) << events.join(u'|').toStdString();
+    EXPECT_TRUE(events[0].contains(T("ErrorSaveSettings"))) << events[0].toStdString();
+    EXPECT_TRUE(events[0].contains(nextFile + ": ")) << events[0].toStdString();
+    EXPECT_TRUE(events[0].contains("No such file or directory")) << events[0].toStdString();
+}
+
 } // namespace
 } // namespace r52

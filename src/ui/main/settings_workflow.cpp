@@ -329,9 +329,11 @@ bool TSettingsWorkflow::Save() {
                                 CodeBytes(form_.CurrentAccessCode())};
     // Written whole to a temporary file and renamed: a failed save leaves an
     // existing file as it was.
-    const QString key = SaveConfigFile(fileName, parts);
+    QString reason;
+    const QString key = SaveConfigFile(fileName, parts, &reason);
     if (!key.isEmpty()) {
-        ShowKey(key, false);
+        Message(TMessageKind::Plain, QString(),
+                T(key) + QStringLiteral("\n\n%1: %2").arg(fileName, reason));
         return false;
     }
     form_.SafeWrite().Recent().Add(fileName);
@@ -401,7 +403,10 @@ bool TSettingsWorkflow::Open(const QString& name) {
                                            T(QLatin1String(config_file_key::HardwaresDiffer))))
         return false;
     if (!file.errorKey.isEmpty()) {
-        ShowKey(file.errorKey, file.errorKey != QLatin1String(config_file_key::ErrorLoadSettings));
+        const bool error = file.errorKey != QLatin1String(config_file_key::ErrorLoadSettings);
+        Message(error ? TMessageKind::Error : TMessageKind::Plain, QString(),
+                file.detail.isEmpty() ? T(file.errorKey)
+                                      : T(file.errorKey) + QStringLiteral("\n\n") + file.detail);
         return false;
     }
     int check = -1;
