@@ -72,8 +72,9 @@ TWriteHold::TWriteHold(int index, QByteArray stopNote) : index_(index), note_(st
 }
 
 TWriteHold::~TWriteHold() {
-    --g_holding;
+    // The note last in, first out: a signal after the frames must not find it.
     g_notes[static_cast<std::size_t>(index_)].store(nullptr);
+    --g_holding;
 }
 
 bool TWriteHold::Stopping() {

@@ -608,7 +608,8 @@ TEST_F(CliTest, FirmwareCheck_TellsVariantMarkAndModels) {
         {"R file on R52UR", FirmwareFile('R'), {"--model", "R52UR"}, 0, "Variant: R"},
         {"no variant", FirmwareFile('Z'), {"--model", "R52R"}, 0, "Compatible models: any"},
         {"wrong mark", FirmwareFile('U', "R53P"), {}, 1, "Product mark: R53P (wrong"},
-        {"six bytes", FirmwareFile('U').left(6), {}, 1, ""},
+        {"six bytes", FirmwareFile('U').left(6), {}, 3, ""},
+        {"empty", QByteArray(), {}, 3, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -617,7 +618,8 @@ TEST_F(CliTest, FirmwareCheck_TellsVariantMarkAndModels) {
         EXPECT_EQ(run.exitCode, c.exitCode) << Describe(run);
         EXPECT_TRUE(run.out.contains(QLatin1String(c.outContains))) << Describe(run);
     }
-    EXPECT_EQ(RunCli({"firmware", "check", Path("missing.fw")}).exitCode, 1);
+    EXPECT_EQ(RunCli({"firmware", "check", Path("missing.fw")}).exitCode, 3);
+    EXPECT_EQ(RunCli({"firmware", "check", Path(".")}).exitCode, 3);
     EXPECT_EQ(RunCli({"firmware", "check"}).exitCode, 2);
 }
 

@@ -368,6 +368,7 @@ void TMainFormFrm::CreateFirmwareUpload() {
         std::copy_n(record.cbegin(), FrameMaxSize, image.bytes.begin());
         return workflow_->WriteSettingsToDevice(true, false, &image);
     });
+    firmwareDevice_->SetBackupStore([this] { return &safeWrite_->Backups(); });
     firmwareUpload_->SetDevice(firmwareDevice_.get());
     firmwareFra_->SetMessenger(messenger_);
     if (options_.fileChooser)
