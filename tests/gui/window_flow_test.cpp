@@ -25,12 +25,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -131,7 +134,7 @@ protected:
     void Read(const QString& code) {
         codeAnswers = {code};
         Click("ReadBtn");
-        ASSERT_TRUE(form->DataLoaded());
+        ASSERT_TRUE(form->DataLoaded()) << boxes.join(u'\n').toStdString();
     }
 
     void SelectTreeKey(const char* key) {
@@ -459,6 +462,100 @@ TEST_F(CodeEditing, NetworkTwoPingFlagAndCentralUnitEventShowTheirSharedBitAlike
     EXPECT_TRUE(ping->isChecked());
     EXPECT_TRUE(Saved().DataArea()[sl::EventEnables2] & sl::EnableCentralUnit);
 }
+
+// ---------------------------------------------------------------- layout
+
+// Every shown control of the Reporting page lies inside the page's scrolled
+// content and inside each panel that holds it, in every language offered.
+struct LayoutCase {
+    const char* language;
+    double fontScale;
+};
+
+class ReportingLayout : public WindowFlowTest, public ::testing::WithParamInterface<LayoutCase> {
+protected:
+    void TearDown() override {
+        (void)TGLanguage::Instance().SwitchLanguage(before_);
+        WindowFlowTest::TearDown();
+    }
+    QString before_ = TGLanguage::Instance().CurrentLanguage();
+};
+
+// The part of `w` that shows on `root`, cut by every widget between them.
+QRect VisiblePart(const QWidget* w, const QWidget* root) {
+    QRect part(QPoint(0, 0), w->size());
+    for (const QWidget* at = w; at != root; at = at->parentWidget()) {
+        part.translate(at->pos());
+        part &= QRect(QPoint(0, 0), at->parentWidget()->size());
+    }
+    return part;
+}
+
+TEST_P(ReportingLayout, EveryControlOfTheReportingPageCanBeScrolledIntoView) {
+    Start();
+    SelectTreeKey("ReportingTvi");
+    Read(Admin);           // both networks on, five inputs
+    Choose(2, "FASTLINK"); // with the codes-in-hex switch
+    const QString language = QString::fromLatin1(GetParam().language);
+    if (TGLanguage::Instance().CurrentLanguage() != language) {
+        ASSERT_TRUE(TGLanguage::Instance().SwitchLanguage(language));
+    }
+    form->Retranslate();
+    QFont font = form->font(); // a desktop with larger text
+    font.setPointSizeF(font.pointSizeF() * GetParam().fontScale);
+    form->setFont(font);
+    SelectTreeKey("ReportingTvi");
+    auto* page = Child<QScrollArea>("ReportingTbs");
+    QWidget* content = page->widget();
+    // The layouts have settled when every wrapping text has the lines it needs.
+    const auto settled = [page, content] {
+        if (content->height() < content->heightForWidth(content->width()))
+            return false;
+        const auto all = content->findChildren<QWidget*>();
+        return std::all_of(all.begin(), all.end(), [page](const QWidget* w) {
+            return !w->isVisibleTo(page) || !w->hasHeightForWidth() ||
+                   w->height() >= w->heightForWidth(w->width());
+        });
+    };
+    EXPECT_TRUE(QTest::qWaitFor(settled, 5000));
+    if (!qEnvironmentVariableIsEmpty("R52_SHOT_DIR")) {
+        const QDir shots(qEnvironmentVariable("R52_SHOT_DIR"));
+        form->grab().save(shots.filePath(QStringLiteral("Reporting_%1_%2.png")
+                                             .arg(GetParam().language)
+                                             .arg(GetParam().fontScale)));
+        page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+        page->horizontalScrollBar()->setValue(page->horizontalScrollBar()->maximum());
+        QApplication::processEvents();
+        form->grab().save(shots.filePath(QStringLiteral("ReportingEnd_%1_%2.png")
+                                             .arg(GetParam().language)
+                                             .arg(GetParam().fontScale)));
+    }
+    int checked = 0;
+    for (QWidget* w : content->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(page) || qobject_cast<QScrollBar*>(w) || w->size().isEmpty())
+            continue;
+        if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLineEdit*>(w) &&
+            !qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractItemView*>(w))
+            continue;
+        SCOPED_TRACE(w->objectName().toStdString());
+        const QRect whole(w->mapTo(content, QPoint(0, 0)), w->size());
+        EXPECT_EQ(VisiblePart(w, content), whole) << "cut off by a panel or the page";
+        const auto* label = qobject_cast<QLabel*>(w);
+        if (!label || !label->wordWrap()) {
+            EXPECT_GE(w->width(), w->minimumSizeHint().width()) << "squeezed";
+        }
+        if (w->hasHeightForWidth()) {
+            EXPECT_GE(w->height(), w->heightForWidth(w->width())) << "lines cut off";
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ReportingLayout,
+                         ::testing::Values(LayoutCase{"English", 1.0}, LayoutCase{"Deutsch", 1.0},
+                                           LayoutCase{"English", 1.25},
+                                           LayoutCase{"Deutsch", 1.25}));
 
 } // namespace
 } // namespace r52

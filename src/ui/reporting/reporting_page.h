@@ -9,6 +9,7 @@
 class QCheckBox;
 class QFrame;
 class QLabel;
+class QSpacerItem;
 class QTableView;
 
 namespace r52 {
@@ -46,6 +47,7 @@ protected:
 private:
     struct NetworkControls {
         QFrame* headerBox = nullptr;
+        QWidget* column = nullptr; // the test, ping and hex panels, under the code columns
         QLabel* protocolName = nullptr;
         QFrame* testPanel = nullptr;
         QFrame* pingPanel = nullptr;
@@ -93,6 +95,7 @@ private:
     QTableView* inputGrd_ = nullptr;
     QFrame* testEventPnl_ = nullptr;
     QLabel* periodicMessageLab_ = nullptr;
+    QSpacerItem* columnGap_ = nullptr; // between the networks' panels
     std::array<NetworkControls, 2> nets_;
     bool loading_ = false; // settings are being put into the controls
 };
