@@ -125,8 +125,11 @@ int RunSet(const QStringList& args) {
         return ExitFile;
     }
     const auto changed = DiffFields(MakeConfigView(*file), view);
+    // A code change is named, never printed: terminals and logs keep it.
     for (const TFieldDifference& d : changed)
-        PrintOut(QStringLiteral("%1: %2 -> %3").arg(d.name, d.a, d.b));
+        PrintOut(d.name == u"settings.adminCode" || d.name == u"settings.userCode"
+                     ? QStringLiteral("%1: changed (codes are not shown)").arg(d.name)
+                     : QStringLiteral("%1: %2 -> %3").arg(d.name, d.a, d.b));
     PrintOut(QStringLiteral("Saved %1 (%2 field(s) changed).").arg(out).arg(changed.size()));
     return ExitOk;
 }

@@ -733,6 +733,9 @@ TEST_F(CliTest, CodesChangedBySetAndWrite_AndTheBackupPutsThemBack) {
     const CliRun set =
         RunCli({"set", Path("a.cfg"), "--out", Path("b.cfg"), "adminCode=4321", "userCode=8765"});
     ASSERT_EQ(set.exitCode, 0) << Describe(set);
+    EXPECT_TRUE(set.out.contains("settings.userCode: changed (codes are not shown)"))
+        << Describe(set);
+    EXPECT_FALSE(set.out.contains("4321") || set.out.contains("8765")) << Describe(set);
 
     const CliRun write = RunCli({"write", "--port", port, Path("b.cfg")}, "1234");
     ASSERT_EQ(write.exitCode, 0) << Describe(write);
