@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The tool as a person drives it: r52config --demo on a virtual X display,
+# real X key events (xdotool) for F7 with the code, F5 to a file, F3 that file
+# back and F6. Each key must bring up its dialogs exactly once, and afterwards
+# the simulated device must hold what the file holds.
+#   x11_keys.sh BIN_DIR
+# Exit 77 (skipped) when Xvfb or xdotool is not installed.
+set -euo pipefail
+
+bin=$(realpath "$1")
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed" >&2; exit 77; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    [ -n "${DISPLAY:-}" ] && command -v import >/dev/null &&
+        import -window root "${R52_E2E_SHOT:-/tmp/r52-e2e-failure.png}" 2>/dev/null &&
+        echo "screen: ${R52_E2E_SHOT:-/tmp/r52-e2e-failure.png}" >&2
+    [ -f "$work/tool.log" ] && sed 's/^/tool: /' "$work/tool.log" >&2
+    exit 1
+}
+
+# Bounded polling: every wait here ends by itself, however loaded the machine.
+limit=${R52_E2E_LIMIT:-60}
+wait_until() { # description, command...
+    local what=$1
+    shift
+    for _ in $(seq $((limit * 10))); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    fail "no $what within $limit s"
+}
+
+# The display: Xvfb picks a free number and tells it on a file descriptor.
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+read -r -t 30 -u "$fd" number || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$number
+unset QT_QPA_PLATFORM
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+export LC_ALL=C.UTF-8
+
+"$bin/r52config" --demo >"$work/tool.log" 2>&1 &
+tool=$!
+pids+=($tool)
+
+# The tool's visible top-level windows: the main window, the wait window
+# while the line is busy, and any dialog.
+visible() { xdotool search --onlyvisible --pid "$tool" 2>/dev/null || true; }
+has_windows() { [ "$(visible | wc -l)" -eq "$1" ]; }
+# The newest window that is neither the main window nor the wait window.
+dialog() {
+    local w
+    for w in $(visible); do
+        [ "$w" = "$main" ] && continue
+        [ "$(xdotool getwindowname "$w")" = "Please wait" ] && continue
+        echo "$w"
+    done | tail -n 1
+}
+has_dialog() { [ -n "$(dialog)" ]; }
+gone() { ! visible | grep -qx "$1"; }
+main_title() { xdotool search --onlyvisible --pid "$tool" --name 'R52config' >/dev/null 2>&1; }
+wait_until "main window" main_title
+main=$(xdotool search --onlyvisible --pid "$tool" --name 'R52config' | head -n 1)
+
+# Presses KEY on the main window, then answers each dialog in turn: one
+# argument per dialog, the text typed into it before Return ("" for Return
+# alone). Every dialog must come and go once; the flow ends with the main
+# window alone.
+drive() {
+    local key=$1
+    shift
+    if [ -n "$key" ]; then
+        xdotool windowfocus --sync "$main" 2>/dev/null || true
+        xdotool key "$key"
+    fi
+    local answer window
+    for answer in "$@"; do
+        wait_until "dialog after $key" has_dialog
+        window=$(dialog)
+        echo "$key: dialog \"$(xdotool getwindowname "$window")\""
+        [ -n "$answer" ] && xdotool type --delay 20 "$answer"
+        xdotool key Return
+        wait_until "end of that dialog after $key" gone "$window"
+    done
+    wait_until "end of $key" has_windows 1
+}
+
+# No dialog came up again once the flow is done: watch for a while.
+no_second_dialog() {
+    for _ in $(seq 30); do
+        has_windows 1 || fail "a second dialog came up after $1: \"$(xdotool getwindowname "$(dialog)")\""
+        sleep 0.1
+    done
+}
+
+code=1234
+saved=$work/site.cfg
+back=$work/back.cfg
+
+# The demo connects by itself once shown and holds the keys until it is done,
+# which nothing on the screen tells from outside: the first F7 is pressed
+# until its question comes.
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+for _ in $(seq "$limit"); do
+    xdotool key F7
+    for _ in $(seq 10); do has_dialog && break 2; sleep 0.1; done
+done
+drive "" "$code"
+no_second_dialog F7
+
+drive F5 "$saved"
+wait_until "saved file" test -s "$saved"
+no_second_dialog F5
+
+# A change the write must carry to the device.
+"$bin/r52cli" set "$saved" --out "$saved" network1.accountIdText=1A2C >/dev/null
+
+drive F3 "$saved" "$code"
+no_second_dialog F3
+
+drive F6 ""
+no_second_dialog F6
+
+# What the device holds now: read it back through the window.
+drive F7 "$code"
+no_second_dialog "F7 again"
+drive F5 "$back"
+wait_until "file read back" test -s "$back"
+
+# The write stamps its date; everything else must be as in the file.
+differences=$("$bin/r52cli" diff "$saved" "$back" | grep -v dateStamp || true)
+[ -z "$differences" ] || fail "the device holds other settings than the file: $differences"
+grep -q "accountId: 6700" <("$bin/r52cli" show "$back" | grep network1) ||
+    fail "the written account ID is not on the device"
+echo "PASS: F7, F5, F3 and F6 each brought up their dialogs once; the device holds the file"
