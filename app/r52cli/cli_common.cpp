@@ -3,7 +3,10 @@
 #include "settings/atomic_file.h"
 
 #include <QCoreApplication>
+#include <QMutex>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace r52::cli {
 
@@ -11,6 +14,15 @@ namespace {
 
 // One command per run: the name its help text shows.
 QString g_commandName;
+
+// The first failed write to standard output (0: none so far).
+int g_outputErrno = 0;
+
+// Ports report from threads of their own: one line at a time.
+QMutex& PrintLock() {
+    static QMutex lock;
+    return lock;
+}
 
 QString SummaryOf(const QString& commandName) {
     for (const Command& c : Commands())
@@ -20,6 +32,18 @@ QString SummaryOf(const QString& commandName) {
 }
 
 } // namespace
+
+QString ExitStatusText() {
+    return QStringLiteral(
+        "Exit status:\n"
+        "  0  done\n"
+        "  1  the device refused, did not answer or does not suit (diff: the files differ;\n"
+        "     codes check and firmware check: something to point out)\n"
+        "  2  wrong usage\n"
+        "  3  a bad or unreadable file, or output that could not be written\n"
+        "  4  write: the device took the first half of the settings but not the second;\n"
+        "     it holds a mix until the backup named is written back\n");
+}
 
 QString HelpText(const QCommandLineParser& parser) {
     QString text = parser.helpText();
@@ -56,7 +80,7 @@ bool ParseCommandLine(QCommandLineParser& parser, const QStringList& args,
         return false;
     }
     if (parser.isSet(help)) {
-        PrintOut(HelpText(parser));
+        PrintOut(HelpText(parser) + QStringLiteral("\n") + ExitStatusText());
         exitCode = ExitOk;
         return false;
     }
@@ -75,25 +99,38 @@ QString RequiredOut(const QCommandLineParser& parser, const QString& commandName
 }
 
 bool WriteOutput(const QString& path, const QByteArray& bytes) {
-    if (WriteFileAtomically(path, bytes))
+    QString reason;
+    if (WriteFileAtomically(path, bytes, &reason))
         return true;
-    PrintErr(QStringLiteral("%1: cannot be written (no such folder, no permission or the disk "
-                            "is full); nothing was changed there.")
-                 .arg(path));
+    PrintErr(
+        QStringLiteral("%1: cannot be written (%2); nothing was changed there.").arg(path, reason));
     return false;
 }
 
 void PrintOut(const QString& text) {
+    const QMutexLocker locker(&PrintLock());
     std::fputs(text.toLocal8Bit().constData(), stdout);
     if (!text.endsWith('\n'))
         std::fputc('\n', stdout);
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 && g_outputErrno == 0)
+        g_outputErrno = errno;
 }
 
 void PrintErr(const QString& text) {
+    const QMutexLocker locker(&PrintLock());
     std::fputs(text.toLocal8Bit().constData(), stderr);
     if (!text.endsWith('\n'))
         std::fputc('\n', stderr);
+}
+
+int FinishOutput(int status) {
+    const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout);
+    if (!failed)
+        return status;
+    const int error = g_outputErrno != 0 ? g_outputErrno : errno;
+    PrintErr(QStringLiteral("r52cli: the output could not be written (%1).")
+                 .arg(QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO))));
+    return status == ExitOk ? ExitFile : status;
 }
 
 } // namespace r52::cli

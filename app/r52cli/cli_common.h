@@ -13,8 +13,14 @@ enum ExitCode : int {
     ExitDevice = 1, // the device refused, did not answer or is not suitable (diff: files differ;
                     // codes check: it found something)
     ExitUsage = 2,
-    ExitFile = 3, // a bad or unreadable file
+    ExitFile = 3, // a bad or unreadable file (or output that could not be written)
+    // write: the device took the first frame of the settings but not the
+    // second (or the program was stopped between them): it holds a mix.
+    ExitPartlyWritten = 4,
 };
+
+// The exit statuses as `--help` lists them.
+[[nodiscard]] QString ExitStatusText();
 
 // A command takes its own arguments (the command words already removed) and
 // returns its exit status.
@@ -46,7 +52,13 @@ void AddOutOption(QCommandLineParser& parser, const QString& what);
 // Replaces `path` only once every byte is on disk; says so when it cannot.
 [[nodiscard]] bool WriteOutput(const QString& path, const QByteArray& bytes);
 
+// One line (a newline is added when missing); any thread.
 void PrintOut(const QString& text);
 void PrintErr(const QString& text);
+
+// Flushes standard output. A failed write to it (a full disk, a closed pipe)
+// is said on standard error and turns `status` 0 into ExitFile: output that
+// went nowhere is no success.
+[[nodiscard]] int FinishOutput(int status);
 
 } // namespace r52::cli

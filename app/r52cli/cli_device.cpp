@@ -5,10 +5,11 @@
 #include "i18n/g_language.h"
 #include "i18n/program_data.h"
 #include "link/port_discovery.h"
+#include "settings/access_code.h"
 #include "settings/settings_layout.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QtGlobal>
 
@@ -17,6 +18,7 @@ namespace r52::cli {
 namespace {
 
 constexpr const char* kAccessCodeVariable = "R52_ACCESS_CODE";
+constexpr const char* kFileCodeVariable = "R52_FILE_ACCESS_CODE";
 
 TGLanguage& Language() {
     static bool loaded = false;
@@ -57,15 +59,18 @@ void PrintKeyError(const QString& key, const QString& detail) {
     PrintErr(KeyErrorText(key, detail));
 }
 
-std::optional<QByteArray> ObtainAccessCode() {
-    std::optional<QByteArray> code;
-    if (qEnvironmentVariableIsSet(kAccessCodeVariable))
-        code = qgetenv(kAccessCodeVariable);
-    else
-        code = PromptAccessCode();
-    if (!code) {
+// A code typed in the terminal's encoding as the bytes the device stores.
+std::optional<QByteArray> CheckedCode(const std::optional<QByteArray>& typed,
+                                      const char* variable) {
+    if (!typed) {
         PrintErr(QStringLiteral("No access code: set %1 or type it when asked.")
-                     .arg(QLatin1String(kAccessCodeVariable)));
+                     .arg(QLatin1String(variable)));
+        return std::nullopt;
+    }
+    const QString text = QString::fromLocal8Bit(*typed);
+    const auto code = AccessCodeBytes(text);
+    if (!code) {
+        PrintErr(UnstorableCodeText(text));
         return std::nullopt;
     }
     if (!ValidCodeLength(*code)) {
@@ -73,6 +78,20 @@ std::optional<QByteArray> ObtainAccessCode() {
         return std::nullopt;
     }
     return code;
+}
+
+std::optional<QByteArray> ObtainAccessCode() {
+    if (qEnvironmentVariableIsSet(kAccessCodeVariable))
+        return CheckedCode(qgetenv(kAccessCodeVariable), kAccessCodeVariable);
+    return CheckedCode(PromptAccessCode(), kAccessCodeVariable);
+}
+
+std::optional<QByteArray> ObtainFileAccessCode(bool ask) {
+    if (qEnvironmentVariableIsSet(kFileCodeVariable))
+        return CheckedCode(qgetenv(kFileCodeVariable), kFileCodeVariable);
+    if (!ask)
+        return QByteArray();
+    return CheckedCode(PromptAccessCode("Access code of the file: "), kFileCodeVariable);
 }
 
 void AddPortOptions(QCommandLineParser& parser) {
@@ -104,6 +123,39 @@ std::optional<QString> DiscoverPort() {
     return std::nullopt;
 }
 
+namespace {
+
+// The file a port name leads to: links (by-id names included) followed.
+QString ResolvedPort(const QString& port) {
+    const QFileInfo info(port);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// Two names of one port would have two threads talk over each other to one
+// device; each port must be given once, under whatever name.
+bool DistinctPorts(const QStringList& ports) {
+    QStringList resolved;
+    for (const QString& port : ports) {
+        const QString path = ResolvedPort(port);
+        const qsizetype earlier = resolved.indexOf(path);
+        resolved << path;
+        if (earlier < 0)
+            continue;
+        const QString& first = ports.at(earlier);
+        PrintErr(
+            first == port
+                ? QStringLiteral("Each --port may be given once (%1 is given twice).").arg(port)
+                : QStringLiteral("--port %1 and --port %2 are the same port (%3): give each "
+                                 "device once.")
+                      .arg(first, port, path));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<PortOptions> ReadPortOptions(const QCommandLineParser& parser, int& exitCode,
                                            bool several) {
     PortOptions o;
@@ -126,10 +178,8 @@ std::optional<PortOptions> ReadPortOptions(const QCommandLineParser& parser, int
         PrintErr(QStringLiteral("This command works on one device: give --port once."));
         return std::nullopt;
     }
-    if (o.ports.removeDuplicates() > 0) {
-        PrintErr(QStringLiteral("Each --port may be given once."));
+    if (!DistinctPorts(o.ports))
         return std::nullopt;
-    }
     o.timeoutMs = 15000;
     if (parser.isSet(QStringLiteral("timeout-ms"))) {
         bool ok = false;
@@ -162,16 +212,9 @@ std::optional<PortOptions> ParseDeviceCommand(QCommandLineParser& parser, const 
 }
 
 std::optional<OpenConfigResult> OpenConfig(const QString& path) {
-    QFile probe(path);
-    if (!probe.open(QIODevice::ReadOnly)) {
-        PrintKeyError(QString::fromLatin1(config_file_key::ErrorLoadSettings),
-                      QStringLiteral("%1: %2").arg(path, probe.errorString()));
-        return std::nullopt;
-    }
-    probe.close();
     OpenConfigResult file = OpenConfigFile(path, {});
     if (!file.errorKey.isEmpty()) {
-        PrintKeyError(file.errorKey, path);
+        PrintKeyError(file.errorKey, file.detail.isEmpty() ? path : file.detail);
         return std::nullopt;
     }
     if (!file.settingsIsType4) {

@@ -27,6 +27,10 @@ void PrintKeyError(const QString& key, const QString& detail = {});
 // argument. Empty (with a message printed) when none of 4 to 6 characters
 // could be had.
 [[nodiscard]] std::optional<QByteArray> ObtainAccessCode();
+// The file's own code for a write whose file does not open with the device's
+// code: R52_FILE_ACCESS_CODE, else asked like the access code when `ask` is
+// set. Empty when neither; none (with a message printed) for a bad code.
+[[nodiscard]] std::optional<QByteArray> ObtainFileAccessCode(bool ask);
 
 struct PortOptions {
     QString port;      // the first (or only) port

@@ -71,10 +71,10 @@ private:
 
 } // namespace
 
-std::optional<QByteArray> PromptAccessCode() {
+std::optional<QByteArray> PromptAccessCode(const char* label) {
     if (!isatty(STDIN_FILENO))
         return ReadLine();
-    std::fputs("Access code: ", stderr);
+    std::fputs(label, stderr);
     std::fflush(stderr);
     std::optional<QByteArray> code;
     {

@@ -161,7 +161,15 @@ int RunCodesCheck(const QStringList& args) {
     const auto findings = CheckCodeTable(rows);
     for (const TCodeTableFinding& f : findings)
         PrintOut(FindingText(f));
-    if (!findings.empty())
+    // Entries past the device's limit are never read, so never checked.
+    const std::size_t declared = table->declaredEntries;
+    if (declared > code_table_layout::MaxEntries)
+        PrintOut(QStringLiteral("The file declares %1 entries; only the first %2 are read (the "
+                                "most a device holds): entries %3 to %1 were left out, unchecked.")
+                     .arg(declared)
+                     .arg(code_table_layout::MaxEntries)
+                     .arg(code_table_layout::MaxEntries + 1));
+    if (!findings.empty() || declared > code_table_layout::MaxEntries)
         return ExitDevice;
     PrintOut(QStringLiteral("Nothing to point out in %1 entries.").arg(rows.size()));
     return ExitOk;

@@ -1,10 +1,35 @@
 // show / diff / set: configuration files by named fields.
 #include "cli_common.h"
 #include "cli_device.h"
+#include "i18n/program_data.h"
+#include "settings/defaults_file.h"
 #include "settings/field_setter.h"
 #include "settings/field_table.h"
 
+#include <QDir>
+#include <QFile>
+#include <memory>
+
 namespace r52::cli {
+
+namespace {
+
+// The default-codes catalogue as the window loads it; none when the file is
+// missing or unreadable (a protocol change then needs its codes given).
+std::unique_ptr<TConfigDataModule> LoadDefaultCodes(const QString& given) {
+    const QString path =
+        given.isEmpty() ? QDir(ProgramDataDirectory()).filePath(QLatin1String(DefaultsFileName))
+                        : given;
+    auto catalogue = std::make_unique<TConfigDataModule>();
+    if (!QFile::exists(path) || catalogue->LoadFile(path) != TDefaultsError::None) {
+        if (!given.isEmpty())
+            PrintErr(QStringLiteral("%1: not a readable default-codes catalogue.").arg(path));
+        return nullptr;
+    }
+    return catalogue;
+}
+
+} // namespace
 
 int RunShow(const QStringList& args) {
     QCommandLineParser parser;
@@ -53,6 +78,11 @@ int RunSet(const QStringList& args) {
                        "settings.network1.accountIdText=1A2C (\"settings.\" may be left out)."),
         QStringLiteral("NAME=VALUE..."));
     AddOutOption(parser, QStringLiteral("Save the changed configuration to <file> (.cfg)."));
+    parser.addOption({QStringLiteral("defaults"),
+                      QStringLiteral("Default-codes catalogue that a protocol change takes its "
+                                     "codes from (default: Settings/defaults.dfl of the data "
+                                     "folder)."),
+                      QStringLiteral("file")});
     int exitCode = ExitOk;
     if (!ParseCommandLine(parser, args, QStringLiteral("set"), exitCode))
         return exitCode;
@@ -78,22 +108,28 @@ int RunSet(const QStringList& args) {
     if (!file)
         return ExitFile;
     TConfigView view = MakeConfigView(*file);
-    const std::vector<TFieldRefusal> refusals = SetFields(view, changes);
+    const auto defaults = LoadDefaultCodes(parser.value(QStringLiteral("defaults")));
+    const std::vector<TFieldRefusal> refusals = SetFields(view, changes, defaults.get());
     for (const TFieldRefusal& refusal : refusals)
         PrintErr(RefusalLine(refusal));
     if (!refusals.empty()) {
         PrintErr(QStringLiteral("Nothing was written."));
         return ExitUsage;
     }
+    QString reason;
     const QString key = SaveConfigFile(
-        out, {file->infoFrame, file->profileText, view.settings.Record(), file->fileAccessCode});
+        out, {file->infoFrame, file->profileText, view.settings.Record(), file->fileAccessCode},
+        &reason);
     if (!key.isEmpty()) {
-        PrintKeyError(key, out);
+        PrintKeyError(key, QStringLiteral("%1: %2").arg(out, reason));
         return ExitFile;
     }
     const auto changed = DiffFields(MakeConfigView(*file), view);
+    // A code change is named, never printed: terminals and logs keep it.
     for (const TFieldDifference& d : changed)
-        PrintOut(QStringLiteral("%1: %2 -> %3").arg(d.name, d.a, d.b));
+        PrintOut(d.name == u"settings.adminCode" || d.name == u"settings.userCode"
+                     ? QStringLiteral("%1: changed (codes are not shown)").arg(d.name)
+                     : QStringLiteral("%1: %2 -> %3").arg(d.name, d.a, d.b));
     PrintOut(QStringLiteral("Saved %1 (%2 field(s) changed).").arg(out).arg(changed.size()));
     return ExitOk;
 }

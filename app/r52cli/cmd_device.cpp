@@ -2,6 +2,7 @@
 // on several side by side.
 #include "cli_common.h"
 #include "cli_device.h"
+#include "cli_signals.h"
 #include "settings/backup_store.h"
 #include "settings/change_list.h"
 #include "settings/device_workflow.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <algorithm>
 #include <vector>
 
@@ -20,8 +22,8 @@ namespace r52::cli {
 
 namespace {
 
-// What one port's run produced. It is printed on the main thread once every
-// port is done: the message texts come from the translation engine.
+// What one port's run produced, printed on the main thread once every port is
+// done (write prints its progress lines as they happen instead).
 struct PortReport {
     int exit = ExitOk;
     QStringList out;
@@ -35,8 +37,9 @@ void Fail(PortReport& report, const TDeviceSession& session) {
     report.detail = session.Detail();
 }
 
+// The key's text and the detail; the detail alone when there is no key.
 QString ErrorText(const PortReport& report) {
-    return KeyErrorText(report.errorKey, report.detail);
+    return report.errorKey.isEmpty() ? report.detail : KeyErrorText(report.errorKey, report.detail);
 }
 
 // Each port's lines in the order the ports were given; with several ports
@@ -51,7 +54,7 @@ int PrintReports(const QStringList& ports, const std::vector<PortReport>& report
         const QString prefix = several ? ports.at(static_cast<qsizetype>(i)) + ": " : QString();
         for (const QString& line : r.out)
             PrintOut(prefix + line);
-        if (!r.errorKey.isEmpty())
+        if (!r.errorKey.isEmpty() || !r.detail.isEmpty())
             for (const QString& line : ErrorText(r).split(u'\n'))
                 PrintErr(prefix + line);
         if (r.exit != ExitOk)
@@ -110,12 +113,13 @@ void SaveReadouts(const QString& pattern, const QStringList& ports, const QByteA
         const TDeviceReadout& device = devices[i];
         TSettingsImage settings(device.settingsRecord);
         settings.SetDateStamp(QDate::currentDate());
-        const QString key =
-            SaveConfigFile(out, {device.infoFrame, device.profileText, settings.Record(), code});
+        QString reason;
+        const QString key = SaveConfigFile(
+            out, {device.infoFrame, device.profileText, settings.Record(), code}, &reason);
         if (!key.isEmpty()) {
             r.exit = ExitFile;
             r.errorKey = key;
-            r.detail = out;
+            r.detail = QStringLiteral("%1: %2").arg(out, reason);
             continue;
         }
         r.out << QStringLiteral("Saved the settings of %1 %2 (serial number %3) to %4.")
@@ -134,50 +138,149 @@ QStringList ChangeLines(const std::vector<TSettingChange>& changes) {
 
 struct WriteJob {
     const OpenConfigResult& file;
-    QByteArray code;
+    TFileWriteCodes codes;
     bool dryRun = false;
     TBackupStore backups;
+    QStringList ports;  // as given: line prefixes and the restore hint
+    QString partlyText; // "ErrorPartlyWritten", translated on the main thread
+    TSameDeviceCheck& devices;
 };
 
-// The write to one device: read and merge, list the changes, keep a backup,
-// write. A dry run stops after the list; a backup that cannot be written
-// stops before anything is sent.
-void WriteOne(const WriteJob& job, TDeviceSession& session, PortReport& r) {
-    TFileWritePlan plan;
-    TDeviceReadout device;
-    if (!session.Connect() ||
-        !session.PrepareFileWrite(job.file, job.code, QDate::currentDate(), plan, device))
-        return Fail(r, session);
-    const auto changes = ListSettingChanges(MakeConfigView(device, job.code), plan.image);
-    if (job.dryRun) {
-        r.out << QStringLiteral("Dry run: nothing was sent. A write would change %1 field(s)%2")
-                     .arg(changes.size())
-                     .arg(changes.empty() ? QStringLiteral(".") : QStringLiteral(":"));
-        r.out << ChangeLines(changes);
-        return;
-    }
+QString Prefix(const WriteJob& job, int index) {
+    return job.ports.size() > 1 ? job.ports.at(index) + QStringLiteral(": ") : QString();
+}
+
+// Printed at once, not with the report: the user learns where the backup is
+// even when the program is stopped before it ends.
+void Say(const WriteJob& job, int index, const QString& line) {
+    PrintOut(Prefix(job, index) + line);
+}
+
+// A path as one shell word.
+QString ShellWord(const QString& text) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:+@%=-]+$"));
+    if (plain.match(text).hasMatch())
+        return text;
+    return u'\'' + QString(text).replace(QStringLiteral("'"), QStringLiteral("'\\''")) + u'\'';
+}
+
+QString RestoreHint(const WriteJob& job, int index, const QString& backup) {
+    return QStringLiteral("The device's settings before the write are in %1. To put them back: "
+                          "r52cli write %2 --port %3")
+        .arg(backup, ShellWord(backup), ShellWord(job.ports.at(index)));
+}
+
+// What a second signal prints when it ends the program during the frames.
+QByteArray StopNote(const WriteJob& job, int index, const QString& backup) {
+    const QString prefix = Prefix(job, index);
+    return (QStringLiteral("\n") + prefix + job.partlyText + u'\n' + prefix +
+            QStringLiteral("Stopped by a second signal while the settings frames were on their "
+                           "way: the device may hold part of the new settings.\n") +
+            prefix + RestoreHint(job, index, backup) + u'\n')
+        .toLocal8Bit();
+}
+
+// The backup the write depends on; empty (with `r` failed) when it could not
+// be kept, and then nothing is sent.
+QString KeepBackup(const WriteJob& job, const TDeviceReadout& device, PortReport& r) {
     QString error;
-    const QString backup =
-        job.backups.Store({device.infoFrame, device.profileText, device.settingsRecord, job.code},
-                          QDateTime::currentDateTime(), error);
+    const QString backup = job.backups.Store(
+        {device.infoFrame, device.profileText, device.settingsRecord, job.codes.device},
+        QDateTime::currentDateTime(), error);
     if (backup.isEmpty()) {
         r.exit = ExitFile;
         r.errorKey = QString::fromLatin1(backup_key::BackupFailed);
         r.detail = error;
-        return;
     }
-    r.out << QStringLiteral("Backup of the device's settings before the write: %1").arg(backup);
-    if (!session.WriteSettingsImage(plan.image, job.code))
-        return Fail(r, session);
-    r.out << QLatin1String(WritingSucceededText);
-    r.out << (plan.full
+    return backup;
+}
+
+// The two frames, with Ctrl+C and SIGTERM held from the backup's line to the
+// end of the second frame. A failure after the first frame was taken is a
+// partly written device: its own status, and how to undo it.
+bool SendFrames(const WriteJob& job, int index, TDeviceSession& session, const QString& backup,
+                const TDeviceFrame& image, PortReport& r) {
+    const TWriteHold hold(index, StopNote(job, index, backup));
+    const bool stopping = TWriteHold::Stopping();
+    if (stopping || !QFileInfo::exists(backup)) {
+        r.exit = stopping ? ExitDevice : ExitFile;
+        r.detail = stopping
+                       ? QStringLiteral("Stopped by a signal before anything was sent.")
+                       : QStringLiteral("The backup %1 is gone; nothing was sent.").arg(backup);
+        return false;
+    }
+    // From this line on the frames go out, whatever signal comes.
+    Say(job, index,
+        QStringLiteral("Backup of the device's settings before the write: %1").arg(backup));
+    if (session.WriteSettingsImage(image, job.codes.device))
+        return true;
+    if (session.AcceptedFrames() == 0) {
+        Fail(r, session);
+        return false;
+    }
+    r.exit = ExitPartlyWritten;
+    r.errorKey = QString::fromLatin1(workflow_key::PartlyWritten);
+    r.detail = QStringLiteral("The second frame failed: %1\n%2")
+                   .arg(KeyErrorText(session.ErrorKey(), session.Detail()),
+                        RestoreHint(job, index, backup));
+    return false;
+}
+
+// Both ports reached one device: writing it twice at once would garble both.
+void RefuseSameDevice(const WriteJob& job, const std::vector<int>& others,
+                      const TDeviceReadout& device, PortReport& r) {
+    QStringList names;
+    for (const int i : others)
+        names << job.ports.at(i);
+    r.exit = ExitUsage;
+    r.detail = QStringLiteral("The device with serial number %1 answers on %2 as well; nothing was "
+                              "written. Give each device once.")
+                   .arg(device.info.serial)
+                   .arg(names.join(QStringLiteral(", ")));
+}
+
+void SayWritten(const WriteJob& job, int index, const TFileWritePlan& plan,
+                const std::vector<TSettingChange>& changes) {
+    QStringList lines{QLatin1String(WritingSucceededText)};
+    lines << (plan.full
                   ? QStringLiteral("Admin code: the file's settings were written as they are.")
                   : QStringLiteral("User code: the device kept its access codes, its rights "
                                    "and every group the rights do not open."));
-    r.out << QStringLiteral("Changed %1 field(s)%2")
+    lines << QStringLiteral("Changed %1 field(s)%2")
                  .arg(changes.size())
                  .arg(changes.empty() ? QStringLiteral(".") : QStringLiteral(":"));
-    r.out << ChangeLines(changes);
+    for (const QString& line : lines + ChangeLines(changes))
+        Say(job, index, line);
+}
+
+// The write to one device: read and merge, meet the other ports (no device
+// twice), list the changes, keep a backup, write. A dry run stops after the
+// list; a backup that cannot be written stops before anything is sent.
+void WriteOne(const WriteJob& job, int index, TDeviceSession& session, PortReport& r) {
+    TFileWritePlan plan;
+    TDeviceReadout device;
+    const bool ready =
+        session.Connect() &&
+        session.PrepareFileWrite(job.file, job.codes, QDate::currentDate(), plan, device);
+    const auto twins = job.devices.Report(
+        index, ready && device.info.hasSerial ? std::optional(device.info.serial) : std::nullopt);
+    if (!ready)
+        return Fail(r, session);
+    if (!twins.empty())
+        return RefuseSameDevice(job, twins, device, r);
+    const auto changes = ListSettingChanges(MakeConfigView(device, job.codes.device), plan.image);
+    if (job.dryRun) {
+        Say(job, index,
+            QStringLiteral("Dry run: nothing was sent. A write would change %1 field(s)%2")
+                .arg(changes.size())
+                .arg(changes.empty() ? QStringLiteral(".") : QStringLiteral(":")));
+        for (const QString& line : ChangeLines(changes))
+            Say(job, index, line);
+        return;
+    }
+    const QString backup = KeepBackup(job, device, r);
+    if (!backup.isEmpty() && SendFrames(job, index, session, backup, plan.image, r))
+        SayWritten(job, index, plan, changes);
 }
 
 } // namespace
@@ -260,6 +363,11 @@ int RunWrite(const QStringList& args) {
     parser.addOption({QStringLiteral("dry-run"),
                       QStringLiteral("Read the device and print the fields a write would change; "
                                      "send nothing.")});
+    parser.addOption({QStringLiteral("ask-file-code"),
+                      QStringLiteral("When the device's code does not open the file, ask for the "
+                                     "file's own code (also taken from R52_FILE_ACCESS_CODE). A "
+                                     "backup of the same device needs none: the device's "
+                                     "administrator code opens it.")});
     int exitCode = ExitOk;
     const auto port = ParseDeviceCommand(parser, args, QStringLiteral("write"), 1, exitCode, true);
     if (!port)
@@ -270,12 +378,33 @@ int RunWrite(const QStringList& args) {
     const auto code = ObtainAccessCode();
     if (!code)
         return ExitUsage;
-    const WriteJob job{*file, *code, parser.isSet(QStringLiteral("dry-run")), TBackupStore()};
-    std::vector<PortReport> reports(static_cast<std::size_t>(port->ports.size()));
+    // The file's own code only when the device's does not open it.
+    QByteArray fileCode;
+    if (CheckFileAccessCode(*file, *code) < 0) {
+        const auto given = ObtainFileAccessCode(parser.isSet(QStringLiteral("ask-file-code")));
+        if (!given)
+            return ExitUsage;
+        fileCode = *given;
+    }
+    const auto n = static_cast<int>(port->ports.size());
+    TSameDeviceCheck devices(n);
+    PrepareWriteHold(n);
+    const WriteJob job{*file,
+                       {*code, fileCode, false},
+                       parser.isSet(QStringLiteral("dry-run")),
+                       TBackupStore(),
+                       port->ports,
+                       KeyMessage(QString::fromLatin1(workflow_key::PartlyWritten)),
+                       devices};
+    std::vector<PortReport> reports(static_cast<std::size_t>(n));
     RunOnPorts(port->ports, port->timeoutMs, [&](int i, TDeviceSession& session) {
-        WriteOne(job, session, reports[static_cast<std::size_t>(i)]);
+        WriteOne(job, i, session, reports[static_cast<std::size_t>(i)]);
     });
-    return PrintReports(port->ports, reports);
+    const int status = PrintReports(port->ports, reports);
+    if (HeldSignal() != 0)
+        PrintErr(QStringLiteral("Stopped by signal %1 once the frames on their way were done.")
+                     .arg(HeldSignal()));
+    return status;
 }
 
 } // namespace r52::cli

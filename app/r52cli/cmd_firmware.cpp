@@ -38,7 +38,8 @@ void PrintHeader(const QString& path, const TFirmwareHeader& header) {
 
 } // namespace
 
-// Exit 0 for a firmware file (that suits the model, when one is given), 1
+// Exit 0 for a firmware file (that suits the model, when one is given), 3
+// for a file that cannot be read or is too short to hold a header, 1
 // otherwise.
 int RunFirmwareCheck(const QStringList& args) {
     QCommandLineParser parser;
@@ -56,13 +57,13 @@ int RunFirmwareCheck(const QStringList& args) {
     const TFirmwareHeader header = ReadFirmwareHeader(path, readable);
     if (!readable) {
         PrintErr(QStringLiteral("%1: cannot be read.").arg(path));
-        return ExitDevice;
+        return ExitFile;
     }
     if (!header.complete) {
         PrintErr(QStringLiteral("%1: shorter than %2 bytes, not a firmware file.")
                      .arg(path)
                      .arg(firmware_file::HeaderSize));
-        return ExitDevice;
+        return ExitFile;
     }
     PrintHeader(path, header);
     if (!header.HasProductMark()) {

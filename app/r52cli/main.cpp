@@ -12,8 +12,8 @@ QString Usage() {
     QString text = QStringLiteral("Usage: r52cli <command> [options]\n\nCommands:\n");
     for (const Command& c : Commands())
         text += QStringLiteral("  %1  %2\n").arg(c.words.join(' '), -24).arg(c.summary);
-    text += QStringLiteral("\nRun 'r52cli <command> --help' for a command's options.\n");
-    return text;
+    text += QStringLiteral("\nRun 'r52cli <command> --help' for a command's options.\n\n");
+    return text + ExitStatusText();
 }
 
 // The command whose words match the start of `args` longest, or nullptr.
@@ -35,12 +35,8 @@ bool IsGroup(const QString& word) {
     return false;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("r52cli"));
-    const QStringList args = app.arguments().mid(1);
+// The command's exit status.
+int Dispatch(const QStringList& args) {
     if (args.isEmpty() || args.first() == "--help" || args.first() == "-h" ||
         args.first() == "help") {
         PrintOut(Usage());
@@ -64,4 +60,12 @@ int main(int argc, char** argv) {
         return ExitUsage;
     }
     return command->run(args.mid(command->words.size()));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("r52cli"));
+    return FinishOutput(Dispatch(app.arguments().mid(1)));
 }

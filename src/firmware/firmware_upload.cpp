@@ -8,9 +8,8 @@
 #include "i18n/g_language.h"
 #include "protocol/frame.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace r52 {
 
@@ -20,6 +19,19 @@ const QString Word = QString::fromLatin1(DeviceWord);
 
 QString Text(const QString& key) {
     return TGLanguage::Instance().Translate(key);
+}
+
+QString Text(const QString& key, const QStringList& args) {
+    return TGLanguage::Instance().Translate(key, args);
+}
+
+// What the upload disk holds after a failed copy, for the user.
+QString DiskHolds(const TDiskCopyResult& r) {
+    if (!r.removed.isEmpty())
+        return Text(QStringLiteral("firmwareDiskLostOld"), {r.removed.join(QStringLiteral(", "))});
+    if (!r.keptOld.isEmpty())
+        return Text(QStringLiteral("firmwareDiskKeptOld"), {r.keptOld});
+    return Text(QStringLiteral("firmwareDiskUnchanged"));
 }
 
 void Log(const QString& line) {
@@ -55,8 +67,14 @@ bool TFirmwareUpload::Start(const TFirmwareFile& file) {
     path_ = file.Path();
     variant_ = file.Variant();
     confirmedDevice_.clear();
+    deviceType_.clear();
+    leftSerial_.clear();
     savedSettings_.clear();
+    backedUp_.clear();
+    backupPath_.clear();
     attempts_ = 0;
+    mountMessageShown_ = false;
+    ++run_;
     Log(QStringLiteral("start with ") + path_);
     RunChecking();
     return true;
@@ -85,7 +103,8 @@ bool TFirmwareUpload::PassChecks() {
         return false;
     }
     (void)device_->Connect(false);
-    if (!IsVariantCompatible(variant_, device_->DeviceType())) {
+    deviceType_ = device_->DeviceType();
+    if (!IsVariantCompatible(variant_, deviceType_)) {
         Abort(QStringLiteral("BadFirmwareFile"));
         return false;
     }
@@ -102,7 +121,30 @@ bool TFirmwareUpload::PassChecks() {
         Abort(QStringLiteral("firmwareAborted"));
     else if (mode == 0)
         Abort(QStringLiteral("adminModeOnly"));
-    return mode == 1;
+    return mode == 1 && KeepBackup();
+}
+
+// The upload wipes the device's settings: they are kept in a backup before
+// the command goes. Keeping them is required only when they are to be
+// written back; without that a failed backup is logged and the upload goes on.
+bool TFirmwareUpload::KeepBackup() {
+    leftSerial_ = device_->DeviceSerial();
+    if (!backupPath_.isEmpty() && savedSettings_ == backedUp_)
+        return true; // a restart read the same settings
+    backupPath_.clear();
+    QString error = QStringLiteral("no settings were read from the device");
+    if (!savedSettings_.isEmpty())
+        backupPath_ = device_->StoreBackup(savedSettings_, error);
+    if (!backupPath_.isEmpty()) {
+        backedUp_ = savedSettings_;
+        Log(QStringLiteral("settings kept in the backup ") + backupPath_);
+        return true;
+    }
+    Log(QStringLiteral("no backup: ") + error);
+    if (!view_->KeepData())
+        return true;
+    Abort(QStringLiteral("firmwareBackupFailed"), TUploadMessage::Error, error);
+    return false;
 }
 
 // The user sees what is about to happen before the device is changed; a
@@ -160,6 +202,7 @@ void TFirmwareUpload::Arrival() {
     case TUploadState::WaitingForDisk:
         Log(QStringLiteral("USB device arrived"));
         Progress(upload_step::Arrived);
+        mountAttempts_ = 0;
         if (!diskBoundTimer_.isActive())
             diskBoundTimer_.start();
         uploadFirmwareTimer_.start();
@@ -175,7 +218,7 @@ void TFirmwareUpload::Arrival() {
 // still be mounting the disk.
 void TFirmwareUpload::LookForDisk() {
     uploadFirmwareTimer_.stop();
-    if (state_ != TUploadState::WaitingForDisk)
+    if (state_ != TUploadState::WaitingForDisk || mounting_)
         return;
     Progress(upload_step::Looking);
     std::optional<TUploadVolume> volume = finder_.FindUploadDrive(Word);
@@ -192,66 +235,112 @@ void TFirmwareUpload::LookForDisk() {
     CopyToDisk(volume->rootPath);
 }
 
-// False when the disk stays unmounted for now; the look is repeated after the
-// user has read why.
+// False while the disk stays unmounted: the look is repeated until the bound
+// (the user may mount it), but the disk service is asked at most
+// maxMountAttempts times per arrival. The mount may wait for a password
+// prompt with events running: a Cancel meanwhile wins over its result.
 bool TFirmwareUpload::MountVolume(TUploadVolume& volume) {
+    if (mountAttempts_ >= timings_.maxMountAttempts) {
+        uploadFirmwareTimer_.start();
+        return false;
+    }
+    ++mountAttempts_;
     QString detail;
+    const int run = run_;
+    mounting_ = true;
     const TMountResult result = finder_.Mount(volume, detail);
+    mounting_ = false;
+    if (run != run_ || state_ != TUploadState::WaitingForDisk)
+        return false;
     if (result == TMountResult::Mounted && volume.Mounted()) {
         Log(QStringLiteral("mounted %1 on %2").arg(volume.device, volume.rootPath));
         return true;
     }
-    diskBoundTimer_.stop();
-    const QString key = result == TMountResult::NoService ? QStringLiteral("firmwareMountDisk")
-                                                          : QStringLiteral("firmwareMountFailed");
-    view_->ShowMessage(TUploadMessage::Information, key,
-                       volume.device + QLatin1Char('\n') + detail);
-    if (state_ == TUploadState::WaitingForDisk && !uploadFirmwareTimer_.isActive()) {
-        diskBoundTimer_.start();
+    Log(QStringLiteral("could not mount %1: %2").arg(volume.device, detail));
+    const QString text = volume.device + QLatin1Char('\n') + detail;
+    if (result == TMountResult::NoService)
+        TellMountFailed(QStringLiteral("firmwareMountDisk"), text);
+    else
+        TellMountFailed(QStringLiteral("firmwareMountFailed"),
+                        text + QStringLiteral("\n\n") +
+                            Text(QStringLiteral("firmwareMountYourself")));
+    if (run == run_ && state_ == TUploadState::WaitingForDisk)
         uploadFirmwareTimer_.start();
-    }
     return false;
+}
+
+// Once per upload. The bound waits while the message is open, so the look
+// after it still comes, but never starts again.
+void TFirmwareUpload::TellMountFailed(const QString& key, const QString& text) {
+    if (mountMessageShown_)
+        return;
+    mountMessageShown_ = true;
+    const int left =
+        diskBoundTimer_.isActive() ? diskBoundTimer_.remainingTime() : timings_.diskBoundMs;
+    diskBoundTimer_.stop();
+    const int run = run_;
+    view_->ShowMessage(TUploadMessage::Information, key, text);
+    if (run == run_ && state_ == TUploadState::WaitingForDisk)
+        diskBoundTimer_.start(std::max(left, 2 * timings_.diskLookupDelayMs));
 }
 
 void TFirmwareUpload::CopyToDisk(const QString& root) {
     SetState(TUploadState::Copying);
     QByteArray content;
-    QString detail;
-    if (!PrepareContent(content, detail)) {
-        return Abort(QStringLiteral("firmwareCopyFailed"), TUploadMessage::Error, detail);
+    TDiskCopyResult result;
+    if (!PrepareContent(content, result.detail)) {
+        result.keptOld = OldFirmwareName(root);
+        return OfferCopyAgain(result);
     }
-    RemoveOldFile(root);
-    Progress(upload_step::OldRemoved);
-    const QString target = QDir(root).filePath(QFileInfo(path_).fileName());
-    if (!CopyFirmwareVerified(content, target, detail)) {
-        return Abort(QStringLiteral("firmwareCopyFailed"), TUploadMessage::Error, detail);
-    }
-    Log(QStringLiteral("copied and verified ") + target);
+    const QString name = QFileInfo(path_).fileName();
+    result = PutFirmwareOnDisk(content, root, name, diskIo_ ? *diskIo_ : SystemDiskIo());
+    if (!result.removed.isEmpty() || result.copied)
+        Progress(upload_step::OldRemoved);
+    if (!result.copied)
+        return OfferCopyAgain(result);
+    if (!result.detail.isEmpty())
+        Log(QStringLiteral("old file left: ") + result.detail);
+    Log(QStringLiteral("copied and verified %1 to %2").arg(name, root));
     Progress(upload_step::Copied);
     SetState(TUploadState::WaitingForRemoval);
 }
 
 // The file is read whole before anything on the disk is removed (it may sit
-// on that disk), and checked again: it may have changed since it was chosen.
+// on that disk), and checked again as at the start: it may have changed
+// since it was chosen.
 bool TFirmwareUpload::PrepareContent(QByteArray& content, QString& detail) const {
     if (!ReadFirmwareContent(path_, content, detail))
         return false;
     const TFirmwareHeader header = ParseFirmwareHeader(AsBytes(content));
-    if (header.HasProductMark())
+    const QString variant = header.variant.isEmpty() ? variant_ : header.variant;
+    if (header.complete && header.HasProductMark() && IsVariantCompatible(variant, deviceType_))
         return true;
     detail = Text(QStringLiteral("BadFirmwareFile")) + QLatin1Char('\n') + path_;
     return false;
 }
 
-// At most one old file goes: the program file when there is one, else the
-// firmware file.
-void TFirmwareUpload::RemoveOldFile(const QString& root) const {
-    const QDir dir(root);
-    const QString program = dir.filePath(QLatin1String(upload_file::OldProgram));
-    const QString old =
-        QFile::exists(program) ? program : dir.filePath(QLatin1String(upload_file::OldFirmware));
-    if (QFile::exists(old) && !QFile::remove(old))
-        Log(QStringLiteral("could not remove ") + old);
+// The device is a disk now and cannot take a start command: the page stays
+// with the disk, says what it holds and offers the copy again.
+void TFirmwareUpload::OfferCopyAgain(const TDiskCopyResult& result) {
+    Log(QStringLiteral("copy failed: ") + result.detail);
+    SetState(TUploadState::CopyFailed);
+    const int run = run_;
+    const QString text = DiskHolds(result) + QStringLiteral("\n\n") + result.detail +
+                         QStringLiteral("\n\n") + Text(QStringLiteral("firmwareCopyAgain"));
+    const bool again =
+        view_->ShowMessage(TUploadMessage::Question, QStringLiteral("firmwareCopyFailed"), text);
+    if (run != run_ || state_ != TUploadState::CopyFailed)
+        return;
+    if (!again)
+        return Abort(QString());
+    // From the event loop: a copy that fails again asks again without nesting.
+    SetState(TUploadState::WaitingForDisk);
+    mountAttempts_ = 0;
+    diskBoundTimer_.start();
+    QTimer::singleShot(0, this, [this, run] {
+        if (run == run_)
+            LookForDisk();
+    });
 }
 
 void TFirmwareUpload::Removal() {
@@ -274,41 +363,69 @@ void TFirmwareUpload::DiskBoundExpired() {
     Progress(upload_step::Answered);
     SetState(TUploadState::DiskMissing);
     view_->SetBusy(false);
-    view_->ShowMessage(TUploadMessage::Information, QStringLiteral("firmwareDiskNotFound"));
+    // The message about the unmountable disk said already that Cancel stops.
+    if (!mountMessageShown_)
+        view_->ShowMessage(TUploadMessage::Information, QStringLiteral("firmwareDiskNotFound"));
 }
 
 // ---------------------------------------------------------------- device back
 
 void TFirmwareUpload::DeviceReturned() {
-    Log(QStringLiteral("device returned"));
+    Log(QStringLiteral("USB device arrived after the upload"));
     SetState(TUploadState::Restoring);
+    returnLooks_ = 0;
     if (view_->KeepData())
         returnTimer_.start();
     else
-        EndUpload(true);
+        EndUpload(QStringLiteral("firmwareComplete"), TUploadMessage::Plain);
 }
 
 // The device lost its settings with the upload: the factory code opens it.
 void TFirmwareUpload::RestoreAndFinish() {
-    if (state_ != TUploadState::Restoring)
+    if (state_ != TUploadState::Restoring || !ReachReturnedDevice())
         return;
-    (void)device_->Connect(false);
     device_->SetCurrentAccessCode(QString::fromLatin1(FactoryAccessCode));
-    const bool written = !savedSettings_.isEmpty() && device_->WriteSettingsBack(savedSettings_);
+    const bool written = device_->WriteSettingsBack(savedSettings_);
     device_->Disconnect();
-    Log(written ? QStringLiteral("settings written back")
-                : QStringLiteral("settings not written back"));
-    if (!written)
-        view_->ShowMessage(TUploadMessage::Error, QStringLiteral("firmwareKeepDataFailed"));
-    EndUpload(true);
+    if (written) {
+        Log(QStringLiteral("settings written back"));
+        return EndUpload(QStringLiteral("firmwareComplete"), TUploadMessage::Plain);
+    }
+    Log(QStringLiteral("settings not written back"));
+    EndUpload(QStringLiteral("firmwareKeepDataFailed"), TUploadMessage::Error, BackupPlace());
 }
 
-void TFirmwareUpload::EndUpload(bool completed) {
+// Only the device that left takes its settings back. Its port may come a
+// little after the USB event: it is looked for a few times; any other
+// device, or none, leaves the flow waiting for the next arrival.
+bool TFirmwareUpload::ReachReturnedDevice() {
+    const TReturnedDevice found = device_->ConnectReturned(leftSerial_);
+    if (found == TReturnedDevice::Connected)
+        return true;
+    if (found == TReturnedDevice::NotFound && ++returnLooks_ < timings_.maxReturnLooks) {
+        returnTimer_.start();
+        return false;
+    }
+    Log(found == TReturnedDevice::OtherDevice
+            ? QStringLiteral("another device answered; still waiting for serial ") + leftSerial_
+            : QStringLiteral("the device is not back yet"));
+    SetState(TUploadState::WaitingForDevice);
+    return false;
+}
+
+QString TFirmwareUpload::BackupPlace() const {
+    const QString command = Text(QStringLiteral("FileMenu")) + QStringLiteral(" > ") +
+                            Text(QStringLiteral("RestorePrevious"));
+    return Text(QStringLiteral("firmwareBackupPlace"), {backupPath_, command});
+}
+
+// The firmware is in: the end of the upload whatever the message says.
+void TFirmwareUpload::EndUpload(const QString& key, TUploadMessage kind, const QString& detail) {
     Progress(upload_step::Done);
     SetState(TUploadState::Idle);
     view_->SetBusy(false);
-    view_->ShowMessage(TUploadMessage::Plain, QStringLiteral("firmwareComplete"));
-    emit Finished(completed);
+    view_->ShowMessage(kind, key, detail);
+    emit Finished(true);
     (void)device_->Connect(true);
 }
 
@@ -316,18 +433,27 @@ void TFirmwareUpload::EndUpload(bool completed) {
 
 bool TFirmwareUpload::CanCancel() const {
     return state_ == TUploadState::WaitingForDisk || state_ == TUploadState::DiskMissing ||
-           state_ == TUploadState::WaitingForRemoval || state_ == TUploadState::WaitingForDevice;
+           state_ == TUploadState::CopyFailed || state_ == TUploadState::WaitingForRemoval ||
+           state_ == TUploadState::WaitingForDevice;
 }
 
+// Once the firmware is on the disk the device will lose its settings: when
+// they were to be written back, the user learns where they are kept.
 void TFirmwareUpload::Cancel() {
     if (!CanCancel())
         return;
     Log(QStringLiteral("cancelled"));
+    const bool settingsLost =
+        state_ == TUploadState::WaitingForRemoval || state_ == TUploadState::WaitingForDevice;
+    if (settingsLost && view_->KeepData() && !backupPath_.isEmpty())
+        return Abort(QStringLiteral("firmwareNotWrittenBack"), TUploadMessage::Information,
+                     BackupPlace());
     Abort(QString());
 }
 
 // An empty key stops without a message (the user chose to stop).
 void TFirmwareUpload::Abort(const QString& key, TUploadMessage kind, const QString& detail) {
+    ++run_;
     StopTimers();
     firmwareDiskPending_ = false;
     Progress(upload_step::Idle);

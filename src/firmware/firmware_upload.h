@@ -14,9 +14,11 @@
 
 namespace r52 {
 
+class TDiskIo;
 class TDiskNotification;
 class TFirmwareFile;
 class TVolumeFinder;
+struct TDiskCopyResult;
 struct TUploadVolume;
 
 // The access code a device takes after it lost its settings.
@@ -24,17 +26,13 @@ inline constexpr const char* FactoryAccessCode = "7085";
 // Devices whose firmware word sorts below this start the upload with any code.
 inline constexpr const char* AccessCheckedFirmware = "V120901";
 
-namespace upload_file {
-inline constexpr const char* OldProgram = "r52.prg";
-inline constexpr const char* OldFirmware = "r52.fw";
-} // namespace upload_file
-
 enum class TUploadState {
     Idle,
     Checking,       // the start button until the command is answered
     WaitingForDisk, // the device left the line; its upload disk is awaited
     DiskMissing,    // no disk within the bound: the page is free, a later arrival still counts
     Copying,
+    CopyFailed,        // the disk is still there; the user may copy again
     WaitingForRemoval, // the firmware is on the disk
     WaitingForDevice,  // the disk went away; the device installs and returns
     Restoring,         // the device is back; the settings are written back
@@ -57,6 +55,13 @@ struct TUploadSummary {
     bool keepData = false;
 };
 
+// What answered after the device's return.
+enum class TReturnedDevice {
+    Connected,   // the device that left, connected
+    NotFound,    // no port opened, or nothing answered
+    OtherDevice, // a device with another serial number (left disconnected)
+};
+
 // The main window's device operations the upload uses.
 class TFirmwareDevice {
 public:
@@ -74,6 +79,15 @@ public:
     [[nodiscard]] virtual int CheckDeviceAccess() = 0;
     // The settings record the last CheckDeviceAccess read (empty when none).
     [[nodiscard]] virtual QByteArray CheckedSettings() const = 0;
+    // The connected device's serial number as backups name it ("unknown"
+    // when its record holds none).
+    [[nodiscard]] virtual QString DeviceSerial() const = 0;
+    // Keeps `record`, read from the connected device, as a backup of it: the
+    // backup's path, or empty with `error`.
+    [[nodiscard]] virtual QString StoreBackup(const QByteArray& record, QString& error) = 0;
+    // After the device's return: finds its port by discovery and connects
+    // only when the device there has the serial number `serial`.
+    [[nodiscard]] virtual TReturnedDevice ConnectReturned(const QString& serial) = 0;
     [[nodiscard]] virtual QString CurrentAccessCode() const = 0;
     virtual void SetCurrentAccessCode(const QString& code) = 0;
     // The link's command; `errorKey` empty means the device took it.
@@ -100,6 +114,8 @@ struct TUploadTimings {
     int diskBoundMs = 60000;      // arrival to giving up on the disk
     int returnDelayMs = 1000;     // device back to the first exchange
     int maxStartAttempts = 3;     // start commands the device answers with an error
+    int maxMountAttempts = 3;     // mounts asked of the disk service per arrival
+    int maxReturnLooks = 5;       // looks for the returned device per arrival, returnDelayMs apart
 };
 
 class TFirmwareUpload : public QObject {
@@ -110,6 +126,8 @@ public:
 
     void SetDevice(TFirmwareDevice* device) { device_ = device; }
     void SetView(TFirmwareView* view) { view_ = view; }
+    // The upload disk's system calls (tests); the system's by default.
+    void SetDiskIo(TDiskIo* io) { diskIo_ = io; }
 
     // Starts the upload of the file `file` accepted last. False when nothing
     // started (another upload runs, or no file was accepted).
@@ -132,21 +150,25 @@ private:
     void RunChecking();
     [[nodiscard]] bool PassChecks();
     [[nodiscard]] bool ConfirmOnce();
+    [[nodiscard]] bool KeepBackup();
     [[nodiscard]] bool SendStartCommand(bool& retry);
     void EnterWaitingForDisk();
     void Arrival();
     void Removal();
     void LookForDisk();
     [[nodiscard]] bool MountVolume(TUploadVolume& volume);
+    void TellMountFailed(const QString& key, const QString& text);
     void CopyToDisk(const QString& root);
     [[nodiscard]] bool PrepareContent(QByteArray& content, QString& detail) const;
-    void RemoveOldFile(const QString& root) const;
+    void OfferCopyAgain(const TDiskCopyResult& result);
     void DiskBoundExpired();
     void DeviceReturned();
     void RestoreAndFinish();
+    [[nodiscard]] bool ReachReturnedDevice();
+    [[nodiscard]] QString BackupPlace() const;
     void Abort(const QString& key, TUploadMessage kind = TUploadMessage::Information,
                const QString& detail = {});
-    void EndUpload(bool completed);
+    void EndUpload(const QString& key, TUploadMessage kind, const QString& detail = {});
     void SetState(TUploadState state);
     void Progress(int step);
     void StopTimers();
@@ -156,6 +178,7 @@ private:
     TUploadTimings timings_;
     TFirmwareDevice* device_ = nullptr;
     TFirmwareView* view_ = nullptr;
+    TDiskIo* diskIo_ = nullptr;
 
     QTimer uploadFirmwareTimer_;
     QTimer diskBoundTimer_;
@@ -165,8 +188,17 @@ private:
     QString path_;
     QString variant_;
     QString confirmedDevice_; // type and firmware the user confirmed, for the restarts
+    QString deviceType_;      // the type checked at the start: the file must still suit it
+    QString leftSerial_;      // the serial number of the device that left for the upload
     QByteArray savedSettings_;
+    QByteArray backedUp_; // the record kept in the backup at backupPath_
+    QString backupPath_;
     int attempts_ = 0;
+    int mountAttempts_ = 0;
+    bool mountMessageShown_ = false; // one message about an unmountable disk per upload
+    bool mounting_ = false;          // the disk service is being asked (events still run)
+    int run_ = 0;                    // counts starts and stops: a stale mount result is dropped
+    int returnLooks_ = 0;
 };
 
 } // namespace r52

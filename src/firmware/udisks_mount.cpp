@@ -44,7 +44,9 @@ TMountResult MountWithDiskService(const QString& device, QString& mountPath, QSt
         Service, BlockObjectPath(device), QStringLiteral("org.freedesktop.UDisks2.Filesystem"),
         QStringLiteral("Mount"));
     call << QVariantMap{};
-    const QDBusMessage reply = bus.call(call, QDBus::Block, MountTimeoutMs);
+    // The window stays live while the service asks for a password: Cancel
+    // still works, and the caller is ready for it.
+    const QDBusMessage reply = bus.call(call, QDBus::BlockWithGui, MountTimeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
         mountPath = reply.arguments().first().toString();
         return mountPath.isEmpty() ? TMountResult::Failed : TMountResult::Mounted;

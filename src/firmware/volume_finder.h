@@ -31,6 +31,8 @@ public:
     virtual ~TVolumeFinder() = default;
     // A mounted disk comes before an unmounted one; nothing when none matches.
     [[nodiscard]] virtual std::optional<TUploadVolume> FindUploadDrive(const QString& word) = 0;
+    // May run the event loop while the service waits (for a password):
+    // anything, a Cancel too, can happen before it returns.
     [[nodiscard]] virtual TMountResult Mount(TUploadVolume& volume, QString& detail) = 0;
 };
 

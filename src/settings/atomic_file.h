@@ -10,8 +10,9 @@
 namespace r52 {
 
 // False when the file cannot be created, a write falls short (disk full, size
-// limit) or the rename fails; the target is then untouched and no temporary
-// file is left behind.
-[[nodiscard]] bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes);
+// limit) or the rename fails; the target is then untouched, no temporary file
+// is left behind, and `error` (when given) holds the system's reason.
+[[nodiscard]] bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes,
+                                       QString* error = nullptr);
 
 } // namespace r52

@@ -77,7 +77,7 @@ QString TBackupStore::Store(const ConfigFileParts& parts, const QDateTime& when,
         return {};
     }
     (void)QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    Prune(device);
+    Prune(device, path, utc);
     return path;
 }
 
@@ -98,10 +98,22 @@ std::vector<TBackupEntry> TBackupStore::List(const QString& device) const {
     return entries;
 }
 
-void TBackupStore::Prune(const QString& device) const {
-    const std::vector<TBackupEntry> entries = List(device);
-    for (std::size_t i = KeepPerDevice; i < entries.size(); ++i)
-        (void)QFile::remove(entries[i].path);
+// The time in a name is the clock's word when the backup was made. Names
+// dated after the new one come from a clock that ran ahead and was put back:
+// they are not newer, so they never push the new one (or the ones just
+// before it, which a write in progress elsewhere may rely on) out. Each side
+// keeps its newest; the new backup itself is never removed.
+void TBackupStore::Prune(const QString& device, const QString& kept, const QDateTime& made) const {
+    std::size_t before = 0;
+    std::size_t after = 0;
+    for (const TBackupEntry& e : List(device)) {
+        if (e.path == kept)
+            continue;
+        std::size_t& count = e.time > made ? after : before;
+        const std::size_t limit = e.time > made ? KeepPerDevice : KeepPerDevice - 1;
+        if (++count > limit)
+            (void)QFile::remove(e.path);
+    }
 }
 
 } // namespace r52

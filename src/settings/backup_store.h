@@ -44,9 +44,12 @@ public:
 
     // Saves `parts` (the device's image as read, not date-stamped) as a new
     // backup of the device `parts.infoRecord` describes, taken at `when`, then
-    // removes that device's oldest backups beyond KeepPerDevice. Returns the
-    // file's path; empty with `error` set when the folder cannot be made or
-    // the file cannot be written (nothing is left behind then). Any thread.
+    // removes that device's oldest backups beyond KeepPerDevice: of those
+    // dated before the new one the newest KeepPerDevice - 1 stay, of those
+    // dated after it (a clock that ran ahead) the newest KeepPerDevice. The
+    // new backup is never removed. Returns the file's path; empty with
+    // `error` set when the folder cannot be made or the file cannot be
+    // written (nothing is left behind then). Any thread.
     [[nodiscard]] QString Store(const ConfigFileParts& parts, const QDateTime& when,
                                 QString& error) const;
 
@@ -55,7 +58,8 @@ public:
     [[nodiscard]] std::vector<TBackupEntry> List(const QString& device) const;
 
 private:
-    void Prune(const QString& device) const;
+    // Removes what Store's contract says; `kept` is the new backup, made at `made`.
+    void Prune(const QString& device, const QString& kept, const QDateTime& made) const;
 
     QString folder_;
 };

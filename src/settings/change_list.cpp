@@ -72,8 +72,16 @@ TSettingChange MakeChange(const TFieldDifference& d, const std::vector<TNamedFie
         c.before = WithWords(c.before, before, prefix + companion.words);
         c.after = WithWords(c.after, after, prefix + companion.words);
     }
+    if (const TNamedField* field = FindField(after, d.name))
+        c.label = field->label;
     if (c.field == QLatin1String("raw"))
         DescribeRawBytes(c);
+    // A code change is named, never shown: the list goes to screens and logs.
+    if (c.field == QLatin1String("adminCode") || c.field == QLatin1String("userCode")) {
+        c.secret = true;
+        c.before.clear();
+        c.after.clear();
+    }
     return c;
 }
 
@@ -98,6 +106,8 @@ std::vector<TSettingChange> ListSettingChanges(const TConfigView& device,
 }
 
 QString ChangeLine(const TSettingChange& change) {
+    if (change.secret)
+        return QStringLiteral("%1: changed (codes are not shown)").arg(change.name);
     return QStringLiteral("%1: %2 -> %3").arg(change.name, change.before, change.after);
 }
 

@@ -17,6 +17,11 @@ struct TSettingChange {
     QString field;  // the name inside its network (or after "settings.")
     QString before; // the device's value
     QString after;  // the value written
+    // An access code: named as changed, its values empty (never shown).
+    bool secret = false;
+    // The setting in the user's words (the field table's label); the window
+    // shows it, r52cli the name.
+    TFieldLabel label{};
     friend bool operator==(const TSettingChange&, const TSettingChange&) = default;
 };
 
@@ -28,7 +33,8 @@ struct TSettingChange {
 [[nodiscard]] std::vector<TSettingChange> ListSettingChanges(const TConfigView& device,
                                                              const TDeviceFrame& written);
 
-// "settings.network1.accountId: 6699 -> 6700".
+// "settings.network1.accountId: 6699 -> 6700"; an access code
+// "settings.adminCode: changed (codes are not shown)".
 [[nodiscard]] QString ChangeLine(const TSettingChange& change);
 
 } // namespace r52

@@ -98,6 +98,21 @@ bool ReadProfileAndSettings(OpenConfigResult& r, std::span<const uint8_t> bytes,
     return true;
 }
 
+// A settings frame that decodes but is not whole: refused, never padded.
+bool CheckSettingsLength(OpenConfigResult& r) {
+    const TDeviceFrame& f = r.settingsFrame;
+    if (!r.settingsIsType4 || f.Length() == FrameMaxSize)
+        return true;
+    r.errorKey = QString::fromLatin1(config_file_key::ErrorLoadSettings);
+    r.detail = QStringLiteral("The settings record is %1 bytes long and holds %2 of its %3 data "
+                              "bytes; a whole record is %4 bytes long.")
+                   .arg(f.Length())
+                   .arg(f.DataSize())
+                   .arg(sl::DataSize)
+                   .arg(FrameMaxSize);
+    return false;
+}
+
 } // namespace
 
 bool ReadFrameAt(std::span<const uint8_t> bytes, std::size_t& position, TDeviceFrame& out) {
@@ -152,9 +167,12 @@ QByteArray BuildConfigFile(const ConfigFileParts& parts) {
     return out;
 }
 
-QString SaveConfigFile(const QString& fileName, const ConfigFileParts& parts) {
-    if (WriteFileAtomically(fileName, BuildConfigFile(parts)))
+QString SaveConfigFile(const QString& fileName, const ConfigFileParts& parts, QString* reason) {
+    QString problem;
+    if (WriteFileAtomically(fileName, BuildConfigFile(parts), &problem))
         return {};
+    if (reason)
+        *reason = problem;
     return QString::fromLatin1(config_file_key::ErrorSaveSettings);
 }
 
@@ -163,25 +181,34 @@ OpenConfigResult ParseConfigFile(std::span<const uint8_t> bytes, const QString& 
     std::size_t pos = 0;
     if (!ReadFrameAt(bytes, pos, r.infoFrame)) {
         r.errorKey = QString::fromLatin1(config_file_key::ErrorLoadSettings);
+        r.detail = QStringLiteral("The first frame is cut short or damaged.");
         return r;
     }
     if (!CheckInfoFrame(r, shownDeviceType))
         return r;
     // The hardware question stays set: an Open asks it before reading on.
-    if (!ReadProfileAndSettings(r, bytes, pos))
+    if (!ReadProfileAndSettings(r, bytes, pos)) {
         r.errorKey = QString::fromLatin1(config_file_key::ErrorLoadSettings);
+        r.detail = QStringLiteral("A frame after the device information is cut short or damaged.");
+        return r;
+    }
+    (void)CheckSettingsLength(r);
     return r;
 }
 
 OpenConfigResult OpenConfigFile(const QString& fileName, const QString& shownDeviceType) {
     QFile file(fileName);
+    OpenConfigResult r;
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxConfigFileSize) {
-        OpenConfigResult r;
         r.errorKey = QString::fromLatin1(config_file_key::ErrorLoadSettings);
-        return r;
+        r.detail = file.isOpen() ? QStringLiteral("larger than %1 bytes.").arg(MaxConfigFileSize)
+                                 : file.errorString();
+    } else {
+        r = ParseConfigFile(AsBytes(file.read(MaxConfigFileSize)), shownDeviceType);
     }
-    const QByteArray bytes = file.read(MaxConfigFileSize);
-    return ParseConfigFile(AsBytes(bytes), shownDeviceType);
+    if (!r.detail.isEmpty())
+        r.detail = QStringLiteral("%1: %2").arg(fileName, r.detail);
+    return r;
 }
 
 int CheckFileAccessCode(const OpenConfigResult& file, const QByteArray& code) {

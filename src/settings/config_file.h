@@ -65,9 +65,11 @@ struct ConfigFileParts {
                                                   const QByteArray& accessCode);
 // The whole file, in memory.
 [[nodiscard]] QByteArray BuildConfigFile(const ConfigFileParts& parts);
-// Empty on success, else "ErrorSaveSettings". Written through a temporary
-// file and renamed into place, so a failed save never harms an existing file.
-[[nodiscard]] QString SaveConfigFile(const QString& fileName, const ConfigFileParts& parts);
+// Empty on success, else "ErrorSaveSettings" with `reason` (when given) in the
+// system's words. Written through a temporary file and renamed into place, so
+// a failed save never harms an existing file.
+[[nodiscard]] QString SaveConfigFile(const QString& fileName, const ConfigFileParts& parts,
+                                     QString* reason = nullptr);
 
 // Everything an Open (and a `show`) needs, in the order an Open asks:
 // `askHardwareDiffer` is set once frame 1 passed its checks and the device
@@ -77,6 +79,7 @@ struct ConfigFileParts {
 // with CheckFileAccessCode.
 struct OpenConfigResult {
     QString errorKey;
+    QString detail; // what exactly is wrong, for the user; may be empty
     bool askHardwareDiffer = false;
     TDeviceFrame infoFrame;      // frame 1, as stored
     TDeviceInfo info;            // its parsed fields
@@ -92,10 +95,13 @@ struct OpenConfigResult {
 };
 
 // Runs the checks of an Open over the file's bytes. `shownDeviceType` is the
-// model shown for the connected device, empty when none was read.
+// model shown for the connected device, empty when none was read. A type-4
+// settings frame shorter than the whole record fails with "ErrorLoadSettings":
+// the bytes it lacks would reach the device as zeros.
 [[nodiscard]] OpenConfigResult ParseConfigFile(std::span<const uint8_t> bytes,
                                                const QString& shownDeviceType);
-// Reads the file (at most MaxConfigFileSize bytes, else "ErrorLoadSettings").
+// Reads the file (at most MaxConfigFileSize bytes, else "ErrorLoadSettings");
+// `detail` then starts with the file's name.
 [[nodiscard]] OpenConfigResult OpenConfigFile(const QString& fileName,
                                               const QString& shownDeviceType);
 

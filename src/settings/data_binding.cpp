@@ -129,7 +129,9 @@ QString CodeText(std::span<const uint8_t> field, const TCodeForm& form) {
 }
 
 void CollectCodeText(std::span<uint8_t> field, const QString& text, const TCodeForm& form) {
-    if (field.size() < sl::EventCodeSize || text.isEmpty() || text == CodeText(field, form))
+    // An emptied code is stored in its kind's empty form; a text that already
+    // reads back from the field leaves the bytes as they are.
+    if (field.size() < sl::EventCodeSize || text == CodeText(field, form))
         return;
     const EventCodeBytes code = EventCodeFromText(text, form.kind);
     std::copy(code.begin(), code.end(), field.begin());

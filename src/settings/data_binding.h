@@ -127,7 +127,7 @@ void ShowInputBlock(const TBindingTables& tables, const R52DataBinder& binder);
 void CollectInputBlock(const TBindingTables& tables, const R52DataBinder& binder);
 
 // A code field (6 bytes) from the text of a cell: unchanged when the text is
-// what the field shows now.
+// what the field shows now; an empty text stores the kind's empty form.
 void CollectCodeText(std::span<uint8_t> field, const QString& text, const TCodeForm& form);
 [[nodiscard]] QString CodeText(std::span<const uint8_t> field, const TCodeForm& form);
 

@@ -50,8 +50,16 @@ void BuildProtocolCatalogue(const TDeviceInfo& info, const QByteArray& profileTe
     catalogue.AppendText(profileText);
 }
 
+int CheckFileSide(const OpenConfigResult& file, const TFileWriteCodes& codes, int deviceCheck) {
+    if (!codes.file.isEmpty())
+        return CheckFileAccessCode(file, codes.file);
+    if (codes.sameDevice && deviceCheck == 1)
+        return 1;
+    return CheckFileAccessCode(file, codes.device);
+}
+
 TFileWritePlan PlanFileWrite(const OpenConfigResult& file, const TDeviceFrame& deviceImage,
-                             const QByteArray& code, const QDate& stamp) {
+                             const TFileWriteCodes& codes, const QDate& stamp) {
     TFileWritePlan plan;
     // A shorter frame still decodes, but the data it lacks would go out as zeros.
     if (file.settingsFrame.Length() != FrameMaxSize) {
@@ -60,22 +68,33 @@ TFileWritePlan PlanFileWrite(const OpenConfigResult& file, const TDeviceFrame& d
                           .arg(file.settingsFrame.DataSize());
         return plan;
     }
-    const int fileCheck = CheckFileAccessCode(file, code);
-    const int deviceCheck = CheckAccessCode(code, deviceImage);
-    if (fileCheck < 0 || deviceCheck < 0) {
+    const int deviceCheck = CheckAccessCode(codes.device, deviceImage);
+    const int fileCheck = deviceCheck < 0 ? -1 : CheckFileSide(file, codes, deviceCheck);
+    if (fileCheck < 0) {
         plan.errorKey = Key(workflow_key::BadAccessCode);
-        plan.detail = fileCheck < 0 ? QStringLiteral("The code is neither code of the file.")
-                                    : QStringLiteral("The code is neither code of the device.");
+        plan.detail = deviceCheck < 0 ? QStringLiteral("The code is neither code of the device.")
+                      : codes.file.isEmpty()
+                          ? QStringLiteral("The code is neither code of the file, and the file "
+                                           "is no backup of this device opened with its "
+                                           "administrator code: give the file's own code.")
+                          : QStringLiteral("The file's code is neither code of the file.");
         return plan;
     }
     TSettingsImage incoming(file.settingsFrame);
     if (stamp.isValid())
         incoming.SetDateStamp(stamp);
-    // Full rights need the admin code of the device and of the file alike.
+    // Full rights need administrator rights on both sides: the device's code
+    // decides the device's, the file's side whether the file was opened as
+    // its administrator would.
     plan.full = fileCheck == 1 && deviceCheck == 1;
     plan.image = deviceImage;
     plan.errorKey = MergeForWrite(plan.image, incoming.Record(), plan.full, plan.detail);
     return plan;
+}
+
+TFileWritePlan PlanFileWrite(const OpenConfigResult& file, const TDeviceFrame& deviceImage,
+                             const QByteArray& code, const QDate& stamp) {
+    return PlanFileWrite(file, deviceImage, TFileWriteCodes{code, {}, false}, stamp);
 }
 
 QString MergeForWrite(TDeviceFrame& deviceImage, const TDeviceFrame& incoming, bool full,
@@ -195,19 +214,24 @@ bool TDeviceSession::SendWriteFrame(const QByteArray& frame) {
 
 bool TDeviceSession::WriteSettingsImage(const TDeviceFrame& image, const QByteArray& code) {
     const auto frames = BuildSettingsWriteFrames(image, code);
-    return std::all_of(frames.begin(), frames.end(),
-                       [this](const QByteArray& frame) { return SendWriteFrame(frame); });
+    acceptedFrames_ = 0;
+    for (const QByteArray& frame : frames) {
+        if (!SendWriteFrame(frame))
+            return false;
+        ++acceptedFrames_;
+    }
+    return true;
 }
 
-bool TDeviceSession::PrepareFileWrite(const OpenConfigResult& file, const QByteArray& code,
+bool TDeviceSession::PrepareFileWrite(const OpenConfigResult& file, TFileWriteCodes codes,
                                       const QDate& stamp, TFileWritePlan& plan,
                                       TDeviceReadout& device) {
     if (!file.settingsIsType4)
         return Fail(Key(workflow_key::LoadSettings),
                     QStringLiteral("The file holds no settings record."));
-    if (CheckFileAccessCode(file, code) < 0)
+    if (!codes.file.isEmpty() && CheckFileAccessCode(file, codes.file) < 0)
         return Fail(Key(workflow_key::BadAccessCode),
-                    QStringLiteral("The code is neither code of the file."));
+                    QStringLiteral("The file's code is neither code of the file."));
     if (!ReadIdentity(device))
         return false;
     if (IsFirmwareTooOld(device.info.firmwareVersion))
@@ -217,19 +241,32 @@ bool TDeviceSession::PrepareFileWrite(const OpenConfigResult& file, const QByteA
         return Fail(
             typeKey,
             QStringLiteral("File: %1, device: %2.").arg(file.info.model, device.info.model));
-    if (!ReadSettingsRecord(code, device.settingsRecord))
-        return false;
-    plan = PlanFileWrite(file, device.settingsRecord, code, stamp);
+    codes.sameDevice =
+        file.info.hasSerial && device.info.hasSerial && file.info.serial == device.info.serial;
+    // Nothing but the device's administrator code could open the file: a
+    // refusal names both sides.
+    const bool fileShut = codes.file.isEmpty() && CheckFileAccessCode(file, codes.device) < 0;
+    if (fileShut && !codes.sameDevice)
+        return Fail(Key(workflow_key::BadAccessCode),
+                    QStringLiteral("The code is neither code of the file, and the file is no "
+                                   "backup of this device: give the file's own code."));
+    if (!ReadSettingsRecord(codes.device, device.settingsRecord))
+        return fileShut && errorKey_ == QLatin1String("ErrorWrongPassword")
+                   ? Fail(Key(workflow_key::BadAccessCode),
+                          QStringLiteral("The code is neither code of the file nor of the "
+                                         "device."))
+                   : false;
+    plan = PlanFileWrite(file, device.settingsRecord, codes, stamp);
     if (!plan.errorKey.isEmpty())
         return Fail(plan.errorKey, plan.detail);
     return true;
 }
 
-bool TDeviceSession::WriteFileImage(const OpenConfigResult& file, const QByteArray& code,
+bool TDeviceSession::WriteFileImage(const OpenConfigResult& file, const TFileWriteCodes& codes,
                                     const QDate& stamp, TFileWritePlan& plan) {
     TDeviceReadout device;
-    return PrepareFileWrite(file, code, stamp, plan, device) &&
-           WriteSettingsImage(plan.image, code);
+    return PrepareFileWrite(file, codes, stamp, plan, device) &&
+           WriteSettingsImage(plan.image, codes.device);
 }
 
 bool TDeviceSession::ReadCodeTable(const QByteArray& code, CodeTableContent& out) {

@@ -33,6 +33,8 @@ inline constexpr const char* DeviceTypeDiffer = "deviceTypeDiffer";
 inline constexpr const char* BadAccessCode = "badAccessCode";
 inline constexpr const char* WriteFailed = "ErrorSettingsWriteFailed";
 inline constexpr const char* LoadSettings = "ErrorLoadSettings";
+// The device took the first write frame but not the second.
+inline constexpr const char* PartlyWritten = "ErrorPartlyWritten";
 } // namespace workflow_key
 
 // The held access code when none is known: the next device exchange asks.
@@ -62,10 +64,31 @@ struct TFileWritePlan {
     TDeviceFrame image;
 };
 
+// The codes a write of a file image is judged by.
+struct TFileWriteCodes {
+    QByteArray device; // sent with every frame; must be one of the device's codes
+    // The file's own code, when it differs from the device's; empty: the
+    // device's code opens the file.
+    QByteArray file;
+    // The file holds settings of this very device (same serial number), e.g.
+    // one of its backups: the device's administrator code opens it whatever
+    // codes the file holds, so a device whose codes changed can be put back.
+    bool sameDevice = false;
+};
+
+// The file's side of a write: 1 administrator, 0 user, -1 the file stays shut.
+[[nodiscard]] int CheckFileSide(const OpenConfigResult& file, const TFileWriteCodes& codes,
+                                int deviceCheck);
+
 // The write of an image opened from a file: the file's settings record must be
-// whole (529 bytes), the code one of the file's codes and one of the device's;
-// the file image (date-stamped with `stamp` when valid) is merged into
+// whole (529 bytes), the device's code one of the device's codes and the file
+// opened (CheckFileSide); the file image (date-stamped with `stamp` when valid)
+// is written whole when both sides give administrator rights, else merged into
 // `deviceImage` under the rights.
+[[nodiscard]] TFileWritePlan PlanFileWrite(const OpenConfigResult& file,
+                                           const TDeviceFrame& deviceImage,
+                                           const TFileWriteCodes& codes, const QDate& stamp);
+// The same with one code for both sides.
 [[nodiscard]] TFileWritePlan PlanFileWrite(const OpenConfigResult& file,
                                            const TDeviceFrame& deviceImage, const QByteArray& code,
                                            const QDate& stamp);
@@ -135,15 +158,20 @@ public:
     // Identity, firmware check, settings: what `read` saves.
     [[nodiscard]] bool ReadAll(const QByteArray& code, TDeviceReadout& out);
     // Two type-5 frames; succeeds only when the device acknowledged both.
+    // The second is sent only when the first was acknowledged.
     [[nodiscard]] bool WriteSettingsImage(const TDeviceFrame& image, const QByteArray& code);
+    // Frames the last WriteSettingsImage had acknowledged: 1 after a failure
+    // means the device holds the new first half and its old second half.
+    [[nodiscard]] int AcceptedFrames() const { return acceptedFrames_; }
     // Everything before the write of a file image: the file and device checks,
     // the device's information and settings (into `device`, as they are before
-    // the write) and the merge into `plan`. Sends no write frame.
-    [[nodiscard]] bool PrepareFileWrite(const OpenConfigResult& file, const QByteArray& code,
+    // the write) and the merge into `plan`. Sends no write frame. `codes`'
+    // sameDevice is decided here from the serial numbers.
+    [[nodiscard]] bool PrepareFileWrite(const OpenConfigResult& file, TFileWriteCodes codes,
                                         const QDate& stamp, TFileWritePlan& plan,
                                         TDeviceReadout& device);
     // The whole write of a file image: PrepareFileWrite, then the write.
-    [[nodiscard]] bool WriteFileImage(const OpenConfigResult& file, const QByteArray& code,
+    [[nodiscard]] bool WriteFileImage(const OpenConfigResult& file, const TFileWriteCodes& codes,
                                       const QDate& stamp, TFileWritePlan& plan);
     [[nodiscard]] bool ReadCodeTable(const QByteArray& code, CodeTableContent& out);
     [[nodiscard]] bool WriteCodeTable(const QByteArray& code,
@@ -161,6 +189,7 @@ private:
     std::unique_ptr<TDataCommunicationT> link_;
     TDeviceFrame lastData_;
     bool haveData_ = false;
+    int acceptedFrames_ = 0;
     QString errorKey_;
     QString detail_;
 };

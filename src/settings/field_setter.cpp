@@ -1,5 +1,6 @@
 #include "settings/field_setter.h"
 
+#include "settings/access_code.h"
 #include "settings/memory_tables.h"
 
 #include <QRegularExpression>
@@ -125,11 +126,14 @@ QString OfferedText(const TConfigDataModule& cat) {
 // --- fields of the whole device -----------------------------------------
 
 bool SetAccessCode(Ctx& c, bool admin) {
+    const QString bad = UnstorableCodeChar(c.job.value);
+    if (!bad.isEmpty())
+        return c.Fail(QStringLiteral("the device cannot store \"%1\" in an access code; allowed: "
+                                     "4 to 6 characters of Western European text (Latin-1), "
+                                     "no blanks")
+                          .arg(bad));
     const QByteArray code = c.job.value.toLatin1();
-    const bool printable =
-        std::all_of(code.begin(), code.end(), [](char ch) { return ch > ' ' && ch < 127; });
-    if (!printable || QString::fromLatin1(code) != c.job.value ||
-        !(admin ? c.s.SetAdminCode(code) : c.s.SetUserCode(code)))
+    if (code.contains(' ') || !(admin ? c.s.SetAdminCode(code) : c.s.SetUserCode(code)))
         return c.Refuse(QStringLiteral("4 to 6 characters (letters, digits, signs; no blanks)"));
     return true;
 }
@@ -593,6 +597,83 @@ private:
     std::vector<TFieldRefusal>& out_;
 };
 
+// --- default codes after a protocol change --------------------------------
+
+// Every code field of network `n` by its name inside the network.
+QStringList CodeFieldNames(const TConfigDataModule& cat) {
+    QStringList names;
+    for (const TNetworkCode& e : NetworkCodeList()) {
+        names << QStringLiteral("codes.%1.event").arg(QLatin1String(e.key));
+        if (e.restore != TNetworkCode::NoRestore)
+            names << QStringLiteral("codes.%1.restore").arg(QLatin1String(e.key));
+    }
+    const int rows = std::min(DeviceInputRows(cat), static_cast<int>(sl::InputCount));
+    for (int k = 1; k <= rows; ++k)
+        names << QStringLiteral("inputs.IN%1.event").arg(k)
+              << QStringLiteral("inputs.IN%1.restore").arg(k);
+    return names;
+}
+
+// The window's defaults load: event and restore codes of the protocol's
+// sections ("0" when a key is missing); a restore of "-" leaves the code.
+void LoadDefaultCodes(TSettingsImage& s, Net n, const TConfigDataModule& cat,
+                      const TConfigDataModule& defaults) {
+    const int protocol = s.Protocol(n);
+    const QString name = cat.ProtocolName(protocol);
+    const auto kind = static_cast<CodeKind>(cat.ProtocolCodeKind(protocol));
+    const auto bytes = [kind](const QString& text) {
+        return EventCodeFromText(text.toUpper(), kind);
+    };
+    for (const TNetworkCode& e : NetworkCodeList()) {
+        const QString key = QLatin1String(e.key);
+        SetNetworkCode(s, n, e.event, false,
+                       bytes(defaults.DefaultEventCode(EventCodesPrefix, name, key)));
+        const QString restore = defaults.DefaultRestoreCode(EventCodesPrefix, name, key);
+        if (e.restore != TNetworkCode::NoRestore && restore != QLatin1String(NoRestoreCode))
+            SetNetworkCode(s, n, e.restore, true, bytes(restore));
+    }
+    const int rows = std::min(DeviceInputRows(cat), static_cast<int>(sl::InputCount));
+    for (int k = 1; k <= rows; ++k) {
+        const auto index = static_cast<std::size_t>(k - 1);
+        InputEntry entry = s.Input(n, index);
+        entry.eventCode = bytes(defaults.DefaultEventCode(InputsPrefix, name, QString::number(k)));
+        entry.restoreCode =
+            bytes(defaults.DefaultRestoreCode(InputsPrefix, name, QString::number(k)));
+        s.SetInput(n, index, entry);
+    }
+}
+
+// After the protocol changes of a run and before its codes: a network whose
+// protocol changed takes the new protocol's default codes, or, without a
+// catalogue, must have every code given in the run.
+void ApplyProtocolDefaults(TSettingsImage& s, const TSettingsImage& before,
+                           const TConfigDataModule& cat, const TConfigDataModule* defaults,
+                           const std::vector<Job>& jobs, const std::array<Touched, 2>& touched,
+                           std::vector<TFieldRefusal>& refusals) {
+    for (const Net n : {Net::Net1, Net::Net2}) {
+        const Job* protocolJob = touched[NetworkIndex(n)].protocol;
+        const int protocol = s.Protocol(n);
+        if (protocolJob == nullptr || protocol == before.Protocol(n) ||
+            cat.ProtocolName(protocol).isEmpty())
+            continue;
+        if (defaults != nullptr) {
+            LoadDefaultCodes(s, n, cat, *defaults);
+            continue;
+        }
+        QStringList missing = CodeFieldNames(cat);
+        for (const Job& job : jobs)
+            if (job.net == n)
+                missing.removeAll(job.field);
+        if (!missing.isEmpty())
+            refusals.push_back(
+                {protocolJob->name, protocolJob->value,
+                 QStringLiteral("the default codes of %1 cannot be loaded (no default-codes "
+                                "catalogue, Settings/defaults.dfl); give every code of the "
+                                "network in its code kind too, missing: %2")
+                     .arg(ProtocolWords(cat, protocol), missing.join(QStringLiteral(", ")))});
+    }
+}
+
 } // namespace
 
 std::optional<TFieldAssignment> ParseAssignment(const QString& text) {
@@ -603,7 +684,8 @@ std::optional<TFieldAssignment> ParseAssignment(const QString& text) {
 }
 
 std::vector<TFieldRefusal> SetFields(TConfigView& view,
-                                     const std::vector<TFieldAssignment>& changes) {
+                                     const std::vector<TFieldAssignment>& changes,
+                                     const TConfigDataModule* defaults) {
     std::vector<Job> jobs;
     for (const TFieldAssignment& a : changes)
         jobs.push_back(MakeJob(a));
@@ -613,12 +695,20 @@ std::vector<TFieldRefusal> SetFields(TConfigView& view,
     std::array<Touched, 2> touched{};
     const Job* panel = nullptr;
     std::vector<TFieldRefusal> refusals;
+    bool defaultsDone = false;
     for (const Job& job : jobs) {
+        if (!defaultsDone && Pass(job) > 0) {
+            ApplyProtocolDefaults(s, view.settings, view.catalogue, defaults, jobs, touched,
+                                  refusals);
+            defaultsDone = true;
+        }
         Ctx c{s, view.catalogue, job, touched[NetworkIndex(job.net.value_or(Net::Net1))], panel,
               {}};
         if (!ApplyJob(c))
             refusals.push_back({job.name, job.value, c.reason});
     }
+    if (!defaultsDone)
+        ApplyProtocolDefaults(s, view.settings, view.catalogue, defaults, jobs, touched, refusals);
     Checker check(s, view.catalogue, refusals);
     check.Network(Net::Net1, touched[0]);
     check.Network(Net::Net2, touched[1]);

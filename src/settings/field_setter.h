@@ -31,9 +31,14 @@ struct TFieldRefusal {
 // Applies every assignment to `view.settings`, then checks each against the
 // result (so a protocol and an account ID of its range can be set together).
 // A protocol change also re-checks its network's account ID, system and
-// subgroup. Returns the refusals; when there is any, `view` is unchanged.
+// subgroup, and, as the window does, gives the network the new protocol's
+// default codes from `defaults` (the default-codes catalogue) before the
+// codes the run sets itself; without a catalogue (null) it is refused unless
+// the run sets every code of that network. Returns the refusals; when there is
+// any, `view` is unchanged.
 [[nodiscard]] std::vector<TFieldRefusal> SetFields(TConfigView& view,
-                                                   const std::vector<TFieldAssignment>& changes);
+                                                   const std::vector<TFieldAssignment>& changes,
+                                                   const TConfigDataModule* defaults = nullptr);
 
 // "settings.network1.power=4 refused; allowed: 2 (1.5 W) or 3 (5 W)".
 [[nodiscard]] QString RefusalLine(const TFieldRefusal& refusal);

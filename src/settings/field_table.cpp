@@ -35,35 +35,43 @@ QString RadixText(int32_t value, TRadix radix) {
     return QString::number(value);
 }
 
-// Builds the table in order; `prefix` is prepended to every name.
+// Builds the table in order; `prefix` is prepended to every name. Each
+// setting names its label key beside it (nullptr: no setting of the user's).
 class FieldList {
 public:
     explicit FieldList(std::vector<TNamedField>& out) : out_(out) {}
-    void Add(const QString& name, const QJsonValue& value, TFieldCompare compare = Always) {
-        out_.push_back({prefix_ + name, value, compare, {}});
-    }
-    void AddCode(const QString& name, const QString& text, const EventCodeBytes& code) {
-        out_.push_back({prefix_ + name, text, Always,
-                        QByteArray(reinterpret_cast<const char*>(code.data()), code.size())});
+    void Add(const QString& name, const QJsonValue& value, const char* label,
+             TFieldCompare compare = Always) {
+        TFieldLabel words;
+        if (label != nullptr)
+            words = {QString::fromLatin1(label), subject_, subjectIsKey_};
+        out_.push_back({prefix_ + name, value, compare, words});
     }
     void SetPrefix(const QString& prefix) { prefix_ = prefix; }
+    // The subject of the labels that follow (see TFieldLabel).
+    void SetSubject(const QString& subject, bool isKey) {
+        subject_ = subject;
+        subjectIsKey_ = isKey;
+    }
 
 private:
     std::vector<TNamedField>& out_;
     QString prefix_;
+    QString subject_;
+    bool subjectIsKey_ = false;
 };
 
 constexpr std::array<TRightFlag, 10> RightFlags = {{
-    {"accountId", false, sl::RightAccountId},
-    {"system", false, sl::RightSystem},
-    {"protocol", false, sl::RightProtocol},
-    {"rf", false, sl::RightRf},
-    {"reporting", false, sl::RightReporting},
-    {"bothNetworks", false, sl::RightBothNetworks},
-    {"cidToUni", false, sl::RightCidToUni},
-    {"power", false, sl::RightPower},
-    {"reportRepetition", true, sl::ExtraRightReportRepetition},
-    {"identification", true, sl::ExtraRightIdentification},
+    {"accountId", false, sl::RightAccountId, "accountid"},
+    {"system", false, sl::RightSystem, "System"},
+    {"protocol", false, sl::RightProtocol, "Protocol"},
+    {"rf", false, sl::RightRf, "RF"},
+    {"reporting", false, sl::RightReporting, "ReportingSettings"},
+    {"bothNetworks", false, sl::RightBothNetworks, "BothFrequenciesAllowed"},
+    {"cidToUni", false, sl::RightCidToUni, "CIDtoUNI"},
+    {"power", false, sl::RightPower, "power"},
+    {"reportRepetition", true, sl::ExtraRightReportRepetition, "reportRepeats"},
+    {"identification", true, sl::ExtraRightIdentification, "identification"},
 }};
 
 constexpr int CentralUnit = TNetworkCode::CentralUnit;
@@ -92,108 +100,121 @@ struct CodeForm {
 void AddDevice(FieldList& f, const TConfigView& v) {
     f.SetPrefix(QStringLiteral("device."));
     f.Add("serial",
-          v.info.hasSerial ? QJsonValue(static_cast<qint64>(v.info.serial)) : QJsonValue());
-    f.Add("model", v.info.model);
-    f.Add("firmware", v.info.firmwareVersion);
-    f.Add("bootloader", v.info.bootLoaderVersion);
-    f.Add("profile", QString::fromLatin1(v.info.profileText));
-    f.Add("raw", HexOf(v.infoFrame.Data()), Fallback);
+          v.info.hasSerial ? QJsonValue(static_cast<qint64>(v.info.serial)) : QJsonValue(),
+          nullptr);
+    f.Add("model", v.info.model, nullptr);
+    f.Add("firmware", v.info.firmwareVersion, nullptr);
+    f.Add("bootloader", v.info.bootLoaderVersion, nullptr);
+    f.Add("profile", QString::fromLatin1(v.info.profileText), nullptr);
+    f.Add("raw", HexOf(v.infoFrame.Data()), nullptr, Fallback);
     f.SetPrefix({});
     const qsizetype nul = v.profileText.indexOf('\0');
-    f.Add("profileText", QString::fromLatin1(nul < 0 ? v.profileText : v.profileText.left(nul)));
-    f.Add("accessCode", QString::fromLatin1(v.accessCode));
+    f.Add("profileText", QString::fromLatin1(nul < 0 ? v.profileText : v.profileText.left(nul)),
+          nullptr);
+    f.Add("accessCode", QString::fromLatin1(v.accessCode), nullptr);
 }
 
 void AddGeneral(FieldList& f, const TConfigView& v) {
     const TSettingsImage& s = v.settings;
     const auto data = s.Data();
     f.SetPrefix(QStringLiteral("settings."));
-    f.Add("raw", HexOf(data.first(sl::DataSize)), Fallback);
-    f.Add("checksum", static_cast<int>(data[0] | (data[1] << 8)), Never);
-    f.Add("checksumValid", (data[0] | (data[1] << 8)) == s.ComputeChecksum(), Never);
-    f.Add("adminCode", QString::fromLatin1(s.AdminCode()));
-    f.Add("userCode", QString::fromLatin1(s.UserCode()));
-    for (const TRightFlag& r : RightFlags)
+    f.Add("raw", HexOf(data.first(sl::DataSize)), "settingRaw", Fallback);
+    f.Add("checksum", static_cast<int>(data[0] | (data[1] << 8)), nullptr, Never);
+    f.Add("checksumValid", (data[0] | (data[1] << 8)) == s.ComputeChecksum(), nullptr, Never);
+    f.Add("adminCode", QString::fromLatin1(s.AdminCode()), "AdminCode");
+    f.Add("userCode", QString::fromLatin1(s.UserCode()), "UserCode");
+    for (const TRightFlag& r : RightFlags) {
+        f.SetSubject(QString::fromLatin1(r.labelKey), true);
         f.Add(QStringLiteral("rights.") + r.name,
-              ((r.extra ? s.ExtraRights() : s.UserRights()) & r.mask) != 0);
+              ((r.extra ? s.ExtraRights() : s.UserRights()) & r.mask) != 0, "settingRight");
+    }
     // The event list of the tables names each on/off bit once.
-    for (const TEventInfo& e : EventList())
+    for (const TEventInfo& e : EventList()) {
+        f.SetSubject(QString::fromLatin1(e.key), true);
         f.Add(QStringLiteral("events.") + e.key,
               s.Bit(e.enableByte == 0 ? sl::EventEnables1 : sl::EventEnables2,
-                    static_cast<uint8_t>(e.dataBit)));
-    f.Add("testMode", s.TestMode());
-    f.Add("panelType", s.PanelType());
-    f.Add("panelName", v.catalogue.PanelName(s.PanelType()), Never);
+                    static_cast<uint8_t>(e.dataBit)),
+              "settingEventOn");
+    }
+    f.SetSubject({}, false);
+    f.Add("testMode", s.TestMode(), "TestMode");
+    f.Add("panelType", s.PanelType(), "SecurityPanel");
+    f.Add("panelName", v.catalogue.PanelName(s.PanelType()), nullptr, Never);
     const QDate date = s.DateStamp();
     f.Add("dateStamp",
-          date.isValid() ? date.toString(Qt::ISODate) : HexOf(data.subspan(sl::DateStamp, 3)));
+          date.isValid() ? date.toString(Qt::ISODate) : HexOf(data.subspan(sl::DateStamp, 3)),
+          "DateStamp");
 }
 
 void AddMci(FieldList& f, const TSettingsImage& s) {
     f.SetPrefix(QStringLiteral("settings.mci."));
-    f.Add("active", s.MciActive());
-    f.Add("selfAddress", s.MciSelfAddress());
-    f.Add("speedCode", s.SpeedCode());
-    f.Add("speedBaud", SpeedCodeBaud(s.SpeedCode()), Never);
-    f.Add("repeaterId", s.MciRepeaterId());
-    f.Add("hint", s.MciHint());
-    f.Add("testMessage", s.Bit(sl::NetworkFlags, sl::MciTestMessage));
-    f.Add("pingMessage", s.Bit(sl::NetworkFlags, sl::MciPingMessage));
+    f.Add("active", s.MciActive(), "active");
+    f.Add("selfAddress", s.MciSelfAddress(), "selfAddr");
+    f.Add("speedCode", s.SpeedCode(), "speed");
+    f.Add("speedBaud", SpeedCodeBaud(s.SpeedCode()), nullptr, Never);
+    f.Add("repeaterId", s.MciRepeaterId(), "repeaterID");
+    f.Add("hint", s.MciHint(), "rrHint");
+    f.Add("testMessage", s.Bit(sl::NetworkFlags, sl::MciTestMessage), "rrTestMsg");
+    f.Add("pingMessage", s.Bit(sl::NetworkFlags, sl::MciPingMessage), "rrPingMsg");
 }
 
+// Labels are network 1's page keys; network 2's controls show the same texts.
 void AddReporting(FieldList& f, const TConfigView& v, ReportingNetwork n) {
     const TSettingsImage& s = v.settings;
     const int protocol = s.Protocol(n);
-    f.Add("on", s.NetworkOn(n));
-    f.Add("protocol", protocol);
-    f.Add("protocolName", v.catalogue.ProtocolName(protocol), Never);
-    f.Add("codeKind", v.catalogue.ProtocolCodeKind(protocol), Never);
-    f.Add("codeDigits", v.catalogue.ProtocolDigits(protocol), Never);
-    f.Add("accountId", s.AccountId(n));
-    f.Add("accountIdText", RadixText(s.AccountId(n), v.catalogue.ProtocolRadix(protocol)), Never);
-    f.Add("usesPanelAccount", s.UsesPanelAccount(n));
-    f.Add("system", s.SystemCode(n));
-    f.Add("subgroup", s.SubgroupCode(n));
-    f.Add("identification", s.Identification(n));
-    f.Add("rf", s.RadioFrequency(n));
-    f.Add("radioKey", s.RadioKey(n));
-    f.Add("power", s.RadioPower(n));
-    f.Add("eventRepetitions", s.EventRepetitions(n));
-    f.Add("codeRepetitions", s.CodeRepetitions(n));
-    f.Add("testRepetitions", s.TestRepetitions(n));
-    f.Add("testPeriodSeconds", s.TestPeriodSeconds(n));
-    f.Add("testDelayHours", s.TestDelayHours(n));
-    f.Add("pingPeriodSeconds", s.PingPeriodSeconds(n));
-    f.Add("testSendWhenNoEvent", s.TestSendWhenNoEvent(n));
+    f.Add("on", s.NetworkOn(n), "isOn");
+    f.Add("protocol", protocol, "Format1");
+    f.Add("protocolName", v.catalogue.ProtocolName(protocol), nullptr, Never);
+    f.Add("codeKind", v.catalogue.ProtocolCodeKind(protocol), nullptr, Never);
+    f.Add("codeDigits", v.catalogue.ProtocolDigits(protocol), nullptr, Never);
+    f.Add("accountId", s.AccountId(n), "Network1AccountID1");
+    f.Add("accountIdText", RadixText(s.AccountId(n), v.catalogue.ProtocolRadix(protocol)), nullptr,
+          Never);
+    f.Add("usesPanelAccount", s.UsesPanelAccount(n), "useSecurityPanelAcc");
+    f.Add("system", s.SystemCode(n), "System1");
+    f.Add("subgroup", s.SubgroupCode(n), "Subgroup1");
+    f.Add("identification", s.Identification(n), "identification1");
+    f.Add("rf", s.RadioFrequency(n), "RFCodeF1");
+    f.Add("radioKey", s.RadioKey(n), "vek3rfKey");
+    f.Add("power", s.RadioPower(n), "power");
+    f.Add("eventRepetitions", s.EventRepetitions(n), "EventReport1Repetitions");
+    f.Add("codeRepetitions", s.CodeRepetitions(n), "TestReportCodeRepetition");
+    f.Add("testRepetitions", s.TestRepetitions(n), "TestReportRepetitions");
+    f.Add("testPeriodSeconds", s.TestPeriodSeconds(n), "settingTestPeriod");
+    f.Add("testDelayHours", s.TestDelayHours(n), "settingTestDelay");
+    f.Add("pingPeriodSeconds", s.PingPeriodSeconds(n), "settingPingPeriod");
+    f.Add("testSendWhenNoEvent", s.TestSendWhenNoEvent(n), "settingTestNoEvent");
     // Network 2's flag is the central-unit enable bit; that field names it.
-    f.Add("pingSendWhenNoEvent", s.PingSendWhenNoEvent(n),
+    f.Add("pingSendWhenNoEvent", s.PingSendWhenNoEvent(n), "settingPingNoEvent",
           n == ReportingNetwork::Net2 ? Never : Always);
 }
 
 void AddCodes(FieldList& f, const TSettingsImage& s, ReportingNetwork n, const CodeForm& form) {
     for (const TNetworkCode& c : NetworkCodes) {
         const QString name = QStringLiteral("codes.") + c.key;
-        const EventCodeBytes event = NetworkCode(s, n, c.event, false);
-        f.AddCode(name + ".event", form.Text(event), event);
-        if (c.restore != TNetworkCode::NoRestore) {
-            const EventCodeBytes restore = NetworkCode(s, n, c.restore, true);
-            f.AddCode(name + ".restore", form.Text(restore), restore);
-        }
+        f.SetSubject(QString::fromLatin1(c.key), true);
+        f.Add(name + ".event", form.Text(NetworkCode(s, n, c.event, false)), "settingEventCode");
+        if (c.restore != TNetworkCode::NoRestore)
+            f.Add(name + ".restore", form.Text(NetworkCode(s, n, c.restore, true)),
+                  "settingRestoreCode");
     }
     for (std::size_t i = 0; i < sl::InputCount; ++i) {
         const InputEntry entry = s.Input(n, i);
-        const QString name = QStringLiteral("inputs.IN%1.").arg(i + 1);
+        const QString input = QStringLiteral("IN%1").arg(i + 1);
+        const QString name = QStringLiteral("inputs.%1.").arg(input);
+        f.SetSubject(input, false);
         if (n == ReportingNetwork::Net1) {
-            f.Add(name + "type", entry.type);
-            f.Add(name + "delay", InputTimeoutFromStored(entry.timeoutStored));
+            f.Add(name + "type", entry.type, "settingInputType");
+            f.Add(name + "delay", InputTimeoutFromStored(entry.timeoutStored), "settingInputDelay");
         }
-        f.AddCode(name + "event", form.Text(entry.eventCode), entry.eventCode);
-        f.AddCode(name + "restore", form.Text(entry.restoreCode), entry.restoreCode);
+        f.Add(name + "event", form.Text(entry.eventCode), "settingEventCode");
+        f.Add(name + "restore", form.Text(entry.restoreCode), "settingRestoreCode");
     }
+    f.SetSubject({}, false);
 }
 
 bool SameField(const TNamedField& a, const TNamedField& b) {
-    return a.stored.isEmpty() ? a.value == b.value : a.stored == b.stored;
+    return a.value == b.value;
 }
 
 QString RecordOf(const QString& name) {

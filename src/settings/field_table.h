@@ -39,6 +39,7 @@ struct TRightFlag {
     const char* name;
     bool extra;
     uint8_t mask;
+    const char* labelKey; // the key of its check box's text on the settings page
 };
 [[nodiscard]] std::span<const TRightFlag> RightFlagList();
 
@@ -64,13 +65,24 @@ enum class TFieldCompare {
     Never,    // shown, never compared (derived from other fields)
 };
 
+// A setting in the user's words: the language key of its label, worded as
+// the pages word it. With a subject the key's text takes it as its "%s": an
+// event key (translated too) or an input's name ("IN1", shown as it is).
+// Empty for fields that are no setting the user edits.
+struct TFieldLabel {
+    QString key;
+    QString subject;
+    bool subjectIsKey = false;
+    friend bool operator==(const TFieldLabel&, const TFieldLabel&) = default;
+};
+
 struct TNamedField {
     QString name;     // dotted path, e.g. "settings.network1.accountId"
     QJsonValue value; // number, text or flag
+    // Codes are compared as their texts in their network's code kind: the
+    // same bytes read in another protocol's kind are another code.
     TFieldCompare compare = TFieldCompare::Always;
-    // When set, diff compares these stored bytes instead of the value: a code
-    // whose text changes only because its network's protocol did is unchanged.
-    QByteArray stored;
+    TFieldLabel label{};
 };
 
 // Every field, in a fixed order.

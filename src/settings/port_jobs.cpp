@@ -19,6 +19,23 @@ void RunOne(const QString& port, int timeoutMs, int index,
 
 } // namespace
 
+TSameDeviceCheck::TSameDeviceCheck(int ports)
+    : serials_(static_cast<std::size_t>(ports)), missing_(ports) {}
+
+std::vector<int> TSameDeviceCheck::Report(int index, std::optional<uint32_t> serial) {
+    QMutexLocker locker(&mutex_);
+    serials_[static_cast<std::size_t>(index)] = serial;
+    if (--missing_ == 0)
+        allReported_.wakeAll();
+    while (missing_ > 0)
+        allReported_.wait(&mutex_);
+    std::vector<int> same;
+    for (std::size_t i = 0; i < serials_.size(); ++i)
+        if (serial && static_cast<int>(i) != index && serials_[i] == serial)
+            same.push_back(static_cast<int>(i));
+    return same;
+}
+
 void RunOnPorts(const QStringList& ports, int responseTimeoutMs,
                 const std::function<void(int, TDeviceSession&)>& job) {
     if (ports.size() == 1) {

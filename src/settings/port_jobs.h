@@ -4,10 +4,35 @@
 
 #include "settings/device_workflow.h"
 
+#include <QMutex>
 #include <QStringList>
+#include <QWaitCondition>
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace r52 {
+
+// The jobs of one RunOnPorts meet here once, before anything is written: each
+// reports the serial number of the device it reached (none after a failure,
+// or when the device has none) and waits until every port has reported. Two
+// names of one device that got past the comparison of paths (two ports of
+// one device) are then known to both jobs. Any thread.
+class TSameDeviceCheck {
+public:
+    explicit TSameDeviceCheck(int ports);
+
+    // Every job calls this exactly once, also after a failure, or the others
+    // wait for ever. Returns the other ports that reached the same device.
+    [[nodiscard]] std::vector<int> Report(int index, std::optional<uint32_t> serial);
+
+private:
+    QMutex mutex_;
+    QWaitCondition allReported_;
+    std::vector<std::optional<uint32_t>> serials_;
+    int missing_;
+};
 
 // Runs `job(index, session)` for every port at once and returns when all have
 // ended. Each port gets a thread of its own in which its transport, link and

@@ -85,6 +85,33 @@ TEST_F(BackupStoreTest, TwoBackupsInOneMillisecond_StayApart) {
     EXPECT_EQ(list[0].path, b); // the later one is the newer
 }
 
+// The clock ran a year ahead for a dozen writes and was then put right: the
+// backups it dated are older than they say. A new backup (and the one just
+// before it, which a write elsewhere may still rely on) survives its own
+// pruning; the far-dated ones keep their newest ten.
+TEST_F(BackupStoreTest, BackupsDatedAheadByAWrongClock_NeverPushTheNewOneOut) {
+    const TBackupStore store(Folder());
+    const QDateTime ahead = Noon.addYears(1);
+    const int dated = TBackupStore::KeepPerDevice + 2;
+    for (int i = 0; i < dated; ++i)
+        (void)StoreOk(store, DeviceParts(52004711, i), ahead.addSecs(60 * i));
+    const QString before = StoreOk(store, DeviceParts(52004711, 100), Noon);
+    const QString made = StoreOk(store, DeviceParts(52004711, 101), Noon.addSecs(1));
+    EXPECT_TRUE(QFile::exists(made));
+    EXPECT_TRUE(QFile::exists(before)) << "a write that began a second earlier relies on it";
+    const OpenConfigResult back = ParseConfigFile(AsBytes(test::ReadAll(made)), {});
+    EXPECT_EQ(TSettingsImage(back.settingsFrame).AccountId(ReportingNetwork::Net1), 101);
+    const auto kept = store.List(QStringLiteral("52004711"));
+    ASSERT_EQ(kept.size(), static_cast<std::size_t>(TBackupStore::KeepPerDevice + 2));
+    EXPECT_EQ(kept.front().time, ahead.addSecs(60 * (dated - 1)));
+    EXPECT_EQ(kept[TBackupStore::KeepPerDevice - 1].time, ahead.addSecs(60 * 2));
+    // Once nine more are made by the right clock, the first of them goes.
+    for (int i = 0; i < TBackupStore::KeepPerDevice - 1; ++i)
+        (void)StoreOk(store, DeviceParts(52004711, i), Noon.addSecs(2 + i));
+    EXPECT_FALSE(QFile::exists(before));
+    EXPECT_TRUE(QFile::exists(made));
+}
+
 TEST_F(BackupStoreTest, FolderThatCannotBeMade_FailsWithAReasonAndLeavesNothing) {
     ASSERT_TRUE(test::WriteAll(dir_.filePath("blocker"), "a file, not a folder"));
     const TBackupStore store(dir_.filePath("blocker/backups"));

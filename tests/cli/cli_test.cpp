@@ -2,6 +2,7 @@
 #include "config_sample.h"
 #include "file_helpers.h"
 #include "link/port_discovery.h"
+#include "protocol/crc16.h"
 #include "settings/code_table_block.h"
 #include "settings/config_file.h"
 #include "settings/settings_image.h"
@@ -46,7 +47,7 @@ CliRun RunCli(const QStringList& args, const QByteArray& accessCode = {},
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("R52_ACCESS_CODE"));
     if (!accessCode.isEmpty())
-        env.insert(QStringLiteral("R52_ACCESS_CODE"), QString::fromLatin1(accessCode));
+        env.insert(QStringLiteral("R52_ACCESS_CODE"), QString::fromUtf8(accessCode));
     p.setProcessEnvironment(env);
     if (stdinText.isEmpty())
         p.setStandardInputFile(QProcess::nullDevice()); // never wait for a prompt
@@ -78,6 +79,12 @@ std::string Describe(const CliRun& r) {
 
 using test::ReadAll;
 using test::WriteAll;
+
+// The path r52cli names after "before the write: ".
+QString BackupPathOf(const CliRun& run) {
+    static const QRegularExpression line(QStringLiteral("before the write: (\\S+\\.cfg)"));
+    return line.match(run.out).captured(1);
+}
 
 OpenConfigResult Open(const QString& path) {
     const QByteArray bytes = ReadAll(path);
@@ -122,6 +129,23 @@ protected:
         const CliRun run = RunCli({"read", "--port", port, "--out", Path(name)}, code);
         EXPECT_EQ(run.exitCode, 0) << Describe(run);
         return Open(Path(name));
+    }
+
+    // Reads a simulator into `name` and returns how many requests a write of
+    // that file makes before its first write frame: the status, the profile
+    // text in 256-byte pieces up to its NUL, two settings reads.
+    int RequestsBeforeWrite(const QString& name) {
+        test::SimProcess probe;
+        const QString port = StartSim(probe);
+        ReadDevice(port, name);
+        const CliRun info = RunCli({"info", "--port", port, "--json"});
+        EXPECT_EQ(info.exitCode, 0) << Describe(info);
+        const qsizetype textSize = QJsonDocument::fromJson(info.out.toUtf8())
+                                       .object()["profileText"]
+                                       .toString()
+                                       .toLatin1()
+                                       .size();
+        return 1 + static_cast<int>(textSize / 256 + 1) + 2;
     }
 
     QTemporaryDir dir_;
@@ -263,31 +287,23 @@ TEST_F(CliTest, WrongCodes_FailWithTheirKeys) {
 }
 
 // The simulator answers a fixed number of requests and then stays silent or
-// goes away, so the write ends at its first or its second frame. The short
-// time-out still leaves a loaded machine ample time for the answers that come.
+// goes away, so the write ends at its first or its second
+// frame. One that ends at the second leaves the device with half of the new
+// settings: its own status, and the backup that undoes it. The short time-out
+// still leaves a loaded machine ample time for the answers that come.
 TEST_F(CliTest, WriteThatEndsWithoutAcknowledgement_FailsWithItsKey) {
-    test::SimProcess probe;
-    const QString probePort = StartSim(probe);
-    ReadDevice(probePort, "a.cfg");
-    const CliRun info = RunCli({"info", "--port", probePort, "--json"});
-    ASSERT_EQ(info.exitCode, 0) << Describe(info);
-    const qsizetype textSize = QJsonDocument::fromJson(info.out.toUtf8())
-                                   .object()["profileText"]
-                                   .toString()
-                                   .toLatin1()
-                                   .size();
-    // Status, the profile text in 256-byte pieces up to its NUL, two settings reads.
-    const int beforeWrite = 1 + static_cast<int>(textSize / 256 + 1) + 2;
+    const int beforeWrite = RequestsBeforeWrite("a.cfg");
     const struct {
         const char* option;
         int count;
+        int exitCode;
         const char* key; // empty: the write succeeds
     } cases[] = {
-        {"--silent-after", beforeWrite, "[ErrorNoResponse]"},
-        {"--silent-after", beforeWrite + 1, "[ErrorNoResponse]"},
-        {"--exit-after", beforeWrite + 1, "[ErrorPortLost]"},
-        {"--exit-after", beforeWrite + 2, "[ErrorPortLost]"},
-        {"--silent-after", beforeWrite + 2, ""}, // proves the count above
+        {"--silent-after", beforeWrite, 1, "[ErrorNoResponse]"},
+        {"--silent-after", beforeWrite + 1, 4, "[ErrorNoResponse]"},
+        {"--exit-after", beforeWrite + 1, 1, "[ErrorPortLost]"},
+        {"--exit-after", beforeWrite + 2, 4, "[ErrorPortLost]"},
+        {"--silent-after", beforeWrite + 2, 0, ""}, // proves the count above
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.option).arg(c.count).toStdString());
@@ -295,10 +311,15 @@ TEST_F(CliTest, WriteThatEndsWithoutAcknowledgement_FailsWithItsKey) {
         const QString port = StartSim(sim, {c.option, QString::number(c.count)});
         const CliRun run =
             RunCli({"write", "--port", port, "--timeout-ms", "2000", Path("a.cfg")}, "5678");
-        const bool succeeds = *c.key == '\0';
-        EXPECT_EQ(run.exitCode, succeeds ? 0 : 1) << Describe(run);
-        EXPECT_EQ(run.out.contains("Writing succeeded."), succeeds) << Describe(run);
+        EXPECT_EQ(run.exitCode, c.exitCode) << Describe(run);
+        EXPECT_EQ(run.out.contains("Writing succeeded."), c.exitCode == 0) << Describe(run);
         EXPECT_TRUE(run.err.contains(QLatin1String(c.key))) << Describe(run);
+        const bool partly = c.exitCode == 4;
+        EXPECT_EQ(run.err.contains("[ErrorPartlyWritten]"), partly) << Describe(run);
+        const QString backup = BackupPathOf(run);
+        ASSERT_FALSE(backup.isEmpty()) << Describe(run);
+        EXPECT_EQ(run.err.contains("r52cli write " + backup + " --port " + port), partly)
+            << Describe(run);
     }
 }
 
@@ -535,6 +556,57 @@ TEST_F(CliTest, AccessCodeWithoutTheVariable_IsReadFromStandardInput) {
     EXPECT_FALSE(run.out.contains("1234")) << Describe(run);
 }
 
+// Codes are typed in the terminal's encoding (UTF-8) and sent as the one
+// byte per character that the device stores; a character without such a byte
+// is refused before anything is sent, never sent as a look-alike.
+TEST_F(CliTest, AccessCodeCharacters_AreSentAsTheDeviceStoresThem) {
+    test::SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--admin-code", QStringLiteral("\u00E9123"), "--user-code", "?123"}))
+        << sim.Error().toStdString();
+    const QString port = sim.PortPath();
+    const struct {
+        const char* scenario;
+        QByteArray variable; // R52_ACCESS_CODE, UTF-8
+        QByteArray typed;    // at the prompt
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {"Latin-1 letter from the variable",
+         "\xC3\xA9"
+         "123",
+         {},
+         0,
+         "Saved"},
+        {"Latin-1 letter typed",
+         {},
+         "\xC3\xA9"
+         "123\n",
+         0,
+         "Saved"},
+        {"euro sign",
+         "\xE2\x82\xAC"
+         "123",
+         {},
+         2,
+         "cannot store"},
+        {"l with stroke typed",
+         {},
+         "\xC5\x82"
+         "123\n",
+         2,
+         "cannot store"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        QFile::remove(Path("a.cfg"));
+        const CliRun run =
+            RunCli({"read", "--port", port, "--out", Path("a.cfg")}, c.variable, c.typed);
+        EXPECT_EQ(run.exitCode, c.exitCode) << Describe(run);
+        EXPECT_TRUE((run.out + run.err).contains(QLatin1String(c.says))) << Describe(run);
+        EXPECT_EQ(QFile::exists(Path("a.cfg")), c.exitCode == 0);
+    }
+}
+
 TEST_F(CliTest, AccessCodeOfWrongLength_IsAUsageError) {
     const CliRun run = RunCli({"read", "--port", "p", "--out", Path("a.cfg")}, "1234567");
     EXPECT_EQ(run.exitCode, 2) << Describe(run);
@@ -587,7 +659,8 @@ TEST_F(CliTest, FirmwareCheck_TellsVariantMarkAndModels) {
         {"R file on R52UR", FirmwareFile('R'), {"--model", "R52UR"}, 0, "Variant: R"},
         {"no variant", FirmwareFile('Z'), {"--model", "R52R"}, 0, "Compatible models: any"},
         {"wrong mark", FirmwareFile('U', "R53P"), {}, 1, "Product mark: R53P (wrong"},
-        {"six bytes", FirmwareFile('U').left(6), {}, 1, ""},
+        {"six bytes", FirmwareFile('U').left(6), {}, 3, ""},
+        {"empty", QByteArray(), {}, 3, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -596,14 +669,9 @@ TEST_F(CliTest, FirmwareCheck_TellsVariantMarkAndModels) {
         EXPECT_EQ(run.exitCode, c.exitCode) << Describe(run);
         EXPECT_TRUE(run.out.contains(QLatin1String(c.outContains))) << Describe(run);
     }
-    EXPECT_EQ(RunCli({"firmware", "check", Path("missing.fw")}).exitCode, 1);
+    EXPECT_EQ(RunCli({"firmware", "check", Path("missing.fw")}).exitCode, 3);
+    EXPECT_EQ(RunCli({"firmware", "check", Path(".")}).exitCode, 3);
     EXPECT_EQ(RunCli({"firmware", "check"}).exitCode, 2);
-}
-
-// The path r52cli names after "before the write: ".
-QString BackupPathOf(const CliRun& run) {
-    static const QRegularExpression line(QStringLiteral("before the write: (\\S+\\.cfg)"));
-    return line.match(run.out).captured(1);
 }
 
 // Settings data without checksum and date stamp: what a device holds apart
@@ -652,6 +720,69 @@ TEST_F(CliTest, Write_KeepsTheDeviceImageAsABackupThatUndoesTheWrite) {
     EXPECT_EQ(Content(ReadDevice(port, "undone.cfg", "1234").settingsFrame),
               Content(a.settingsFrame));
     EXPECT_EQ(QDir(BackupFolder()).entryList({"*.cfg"}, QDir::Files).size(), 2);
+}
+
+// r52cli changes a device's codes by `set` and `write`, and the backup kept
+// before that write puts the device back with its new administrator code: a
+// file of the same device needs only the device's administrator code. Codes
+// are named as changed, never printed.
+TEST_F(CliTest, CodesChangedBySetAndWrite_AndTheBackupPutsThemBack) {
+    test::SimProcess sim;
+    const QString port = StartSim(sim);
+    const OpenConfigResult a = ReadDevice(port, "a.cfg", "1234");
+    const CliRun set =
+        RunCli({"set", Path("a.cfg"), "--out", Path("b.cfg"), "adminCode=4321", "userCode=8765"});
+    ASSERT_EQ(set.exitCode, 0) << Describe(set);
+    EXPECT_TRUE(set.out.contains("settings.userCode: changed (codes are not shown)"))
+        << Describe(set);
+    EXPECT_FALSE(set.out.contains("4321") || set.out.contains("8765")) << Describe(set);
+
+    const CliRun write = RunCli({"write", "--port", port, Path("b.cfg")}, "1234");
+    ASSERT_EQ(write.exitCode, 0) << Describe(write);
+    EXPECT_TRUE(write.out.contains("settings.adminCode: changed (codes are not shown)"))
+        << Describe(write);
+    EXPECT_FALSE(write.out.contains("4321") || write.out.contains("8765")) << Describe(write);
+    const TSettingsImage changed(ReadDevice(port, "changed.cfg", "4321").settingsFrame);
+    EXPECT_EQ(changed.AdminCode(), "4321");
+    EXPECT_EQ(changed.UserCode(), "8765");
+
+    const QString backup = BackupPathOf(write);
+    const CliRun restore = RunCli({"write", "--port", port, backup}, "4321");
+    ASSERT_EQ(restore.exitCode, 0) << Describe(restore);
+    EXPECT_EQ(Content(ReadDevice(port, "restored.cfg", "1234").settingsFrame),
+              Content(a.settingsFrame));
+
+    // The device's user code does not open a backup whose codes differ.
+    const CliRun user = RunCli({"write", "--port", port, Path("b.cfg")}, "5678");
+    EXPECT_EQ(user.exitCode, 1) << Describe(user);
+    EXPECT_TRUE(user.err.contains("[badAccessCode]")) << Describe(user);
+}
+
+// A file of another device whose codes differ from the device's: its own code
+// is taken separately (R52_FILE_ACCESS_CODE, or asked with --ask-file-code).
+TEST_F(CliTest, FileOfAnotherDevice_TakesTheFilesCodeSeparately) {
+    test::SimProcess source;
+    ReadDevice(StartSim(source), "a.cfg", "1234");
+    test::SimProcess sim;
+    ASSERT_TRUE(
+        sim.Start({"--serial", "3000000077", "--admin-code", "1111", "--user-code", "2222"}))
+        << sim.Error().toStdString();
+    const QString port = sim.PortPath();
+    const CliRun shut = RunCli({"write", "--port", port, Path("a.cfg")}, "1111");
+    EXPECT_EQ(shut.exitCode, 1) << Describe(shut);
+    EXPECT_TRUE(shut.err.contains("[badAccessCode]")) << Describe(shut);
+
+    // The file's user code: merged, the device keeps its codes.
+    qputenv("R52_FILE_ACCESS_CODE", "5678");
+    const CliRun user = RunCli({"write", "--port", port, Path("a.cfg")}, "1111");
+    qunsetenv("R52_FILE_ACCESS_CODE");
+    ASSERT_EQ(user.exitCode, 0) << Describe(user);
+    EXPECT_TRUE(user.out.contains("User code")) << Describe(user);
+    // The file's administrator code, typed when asked: the whole image.
+    const CliRun asked =
+        RunCli({"write", "--ask-file-code", "--port", port, Path("a.cfg")}, "1111", "1234\n");
+    ASSERT_EQ(asked.exitCode, 0) << Describe(asked);
+    EXPECT_TRUE(asked.out.contains("Admin code")) << Describe(asked);
 }
 
 TEST_F(CliTest, BackupThatCannotBeWritten_StopsTheWriteBeforeAnythingIsSent) {
@@ -728,6 +859,32 @@ TEST_F(CliTest, Set_ChangesCheckedFieldsOrRefusesAndWritesNothing) {
                                      "to 65535"))
         << Describe(refused);
     EXPECT_TRUE(refused.err.contains("Nothing was written.")) << Describe(refused);
+    EXPECT_FALSE(QFile::exists(Path("c.cfg")));
+}
+
+// A protocol changed with `set` gives the network the new protocol's default
+// codes, as the window does, and diff shows them in the new code kind; without
+// the default-codes catalogue the change is refused.
+TEST_F(CliTest, SetProtocol_LoadsItsDefaultCodesAndDiffShowsThem) {
+    test::SimProcess sim;
+    ReadDevice(StartSim(sim), "a.cfg");
+    const CliRun set =
+        RunCli({"set", Path("a.cfg"), "--out", Path("b.cfg"), "network1.protocolName=FASTLINK"});
+    ASSERT_EQ(set.exitCode, 0) << Describe(set);
+    const CliRun diff = RunCli({"diff", Path("a.cfg"), Path("b.cfg")});
+    const QStringList lines = diff.out.trimmed().split(u'\n');
+    for (const char* line : {"settings.network1.protocol: 2 -> 1",
+                             "settings.network1.codes.test.event: E602 00 000 -> 1",
+                             "settings.network1.codes.lowBatteryCode.restore: R302 00 000 -> 13",
+                             "settings.network1.inputs.IN1.event: E130 01 001 -> 101"})
+        EXPECT_TRUE(lines.contains(QLatin1String(line))) << line << "\n" << Describe(diff);
+    EXPECT_TRUE(lines.filter(QStringLiteral("settings.network2.")).isEmpty()) << Describe(diff);
+
+    const CliRun refused = RunCli({"set", Path("a.cfg"), "--out", Path("c.cfg"), "--defaults",
+                                   Path("none.dfl"), "network1.protocolName=FASTLINK"});
+    EXPECT_EQ(refused.exitCode, 2) << Describe(refused);
+    EXPECT_TRUE(refused.err.contains("settings.network1.protocolName=FASTLINK refused"))
+        << Describe(refused);
     EXPECT_FALSE(QFile::exists(Path("c.cfg")));
 }
 
@@ -852,6 +1009,240 @@ TEST_F(CliTest, InterruptAtTheAccessCodePrompt_RestoresTheEcho) {
     EXPECT_NE(after.c_lflag & ECHO, 0u) << "echo is back on";
     ::close(slave);
     ::close(master);
+}
+
+// A settings frame with a valid check value but a short length: every command
+// that reads a configuration refuses it, naming the file and the lengths, and
+// `set` writes nothing (it used to save it padded with zeros).
+TEST_F(CliTest, ShortSettingsFrame_IsRefusedByEveryCommand) {
+    const QByteArray good = BuildConfigFile(test::SampleParts());
+    TDeviceFrame settings = BuildSettingsFileFrame(test::SampleSettings().Record(), "5678");
+    settings.SetLength(static_cast<uint16_t>(FrameHeaderSize + 200));
+    SetFrameCrc(settings);
+    const QString file = Path("short.cfg");
+    ASSERT_TRUE(WriteAll(file, good.left(good.size() - static_cast<qsizetype>(FrameMaxSize)) +
+                                   EncodeFrame(settings)));
+    ASSERT_TRUE(SaveConfigFile(Path("good.cfg"), test::SampleParts()).isEmpty());
+    const QStringList commands[] = {
+        {"show", file},
+        {"diff", Path("good.cfg"), file},
+        {"set", file, "--out", Path("out.cfg"), "network1.accountId=7"},
+        {"write", "--port", Path("no-port"), file},
+    };
+    for (const QStringList& args : commands) {
+        SCOPED_TRACE(args.first().toStdString());
+        const CliRun run = RunCli(args, "5678");
+        EXPECT_EQ(run.exitCode, 3) << Describe(run);
+        EXPECT_TRUE(run.err.contains("[ErrorLoadSettings]")) << Describe(run);
+        EXPECT_TRUE(run.err.contains(file + ": The settings record is 219 bytes long and holds "
+                                            "200 of its 510 data bytes; a whole record is 529"))
+            << Describe(run);
+    }
+    EXPECT_FALSE(QFile::exists(Path("out.cfg")));
+}
+
+// A clock that ran ahead left ten backups dated a year on; the write's own
+// backup, dated today, is the oldest by name and must still be there.
+TEST_F(CliTest, BackupsDatedAheadByAWrongClock_DoNotRemoveTheWritesBackup) {
+    test::SimProcess sim;
+    const QString port = StartSim(sim);
+    const OpenConfigResult a = ReadDevice(port, "a.cfg", "1234");
+    ASSERT_TRUE(QDir().mkpath(BackupFolder()));
+    const QDateTime ahead = QDateTime::currentDateTimeUtc().addYears(1);
+    for (int i = 0; i < 10; ++i) {
+        const QString name = QStringLiteral("%1_%2Z.cfg")
+                                 .arg(a.info.serial)
+                                 .arg(ahead.addSecs(i).toString("yyyyMMdd-HHmmss-zzz"));
+        ASSERT_TRUE(QFile::copy(Path("a.cfg"), QDir(BackupFolder()).filePath(name)));
+    }
+    const CliRun write = RunCli({"write", "--port", port, Path("a.cfg")}, "1234");
+    ASSERT_EQ(write.exitCode, 0) << Describe(write);
+    const QString backup = BackupPathOf(write);
+    ASSERT_TRUE(QFile::exists(backup)) << Describe(write);
+    EXPECT_EQ(Content(Open(backup).settingsFrame), Content(a.settingsFrame));
+}
+
+// The same device under two names of its port (a link, as by-id names are),
+// or found by its serial number on two ports: refused before anything is sent.
+TEST_F(CliTest, OneDeviceGivenTwice_IsRefusedBeforeAnythingIsWritten) {
+    test::SimProcess sim;
+    const QString state = Path("device.state");
+    const QString port = StartSim(sim, {"--serial", "77", "--state-file", state});
+    ReadDevice(port, "a.cfg", "1234");
+    ASSERT_TRUE(QFile::link(port, Path("by-id-link")));
+    const CliRun linked =
+        RunCli({"write", "--port", port, "--port", Path("by-id-link"), Path("a.cfg")}, "1234");
+    EXPECT_EQ(linked.exitCode, 2) << Describe(linked);
+    EXPECT_TRUE(linked.err.contains("are the same port (" + port + ")")) << Describe(linked);
+
+    test::SimProcess twin;
+    const QString twinPort = StartSim(twin, {"--serial", "77", "--state-file", Path("twin.state")});
+    const CliRun twins =
+        RunCli({"write", "--port", port, "--port", twinPort, Path("a.cfg")}, "1234");
+    EXPECT_EQ(twins.exitCode, 2) << Describe(twins);
+    EXPECT_TRUE(twins.err.contains(port + ": The device with serial number 77 answers on " +
+                                   twinPort + " as well"))
+        << Describe(twins);
+    EXPECT_FALSE(twins.out.contains("Writing succeeded.")) << Describe(twins);
+    EXPECT_FALSE(QFile::exists(state)) << "a write frame reached the device";
+    EXPECT_FALSE(QFile::exists(Path("twin.state"))) << "a write frame reached the device";
+}
+
+// Starts r52cli with its output on pipes, for tests that act while it runs.
+class RunningCli {
+public:
+    RunningCli(const QStringList& args, const QByteArray& code) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("R52_ACCESS_CODE"), QString::fromLatin1(code));
+        process_.setProcessEnvironment(env);
+        process_.setStandardInputFile(QProcess::nullDevice());
+        process_.start(QStringLiteral(R52_CLI_PATH), args);
+    }
+    ~RunningCli() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(kRunTimeoutMs);
+        }
+    }
+    // Waits (bounded) until standard output, or standard error, holds `text`.
+    bool WaitFor(const QString& text, bool onErr = false) {
+        for (;;) {
+            out_ += QString::fromLocal8Bit(process_.readAllStandardOutput());
+            err_ += QString::fromLocal8Bit(process_.readAllStandardError());
+            if ((onErr ? err_ : out_).contains(text))
+                return true;
+            // Only the read channel's data ends the wait.
+            process_.setReadChannel(onErr ? QProcess::StandardError : QProcess::StandardOutput);
+            if (process_.state() == QProcess::NotRunning ||
+                !process_.waitForReadyRead(kRunTimeoutMs))
+                return false;
+        }
+    }
+    void Signal(int sig) { ::kill(static_cast<pid_t>(process_.processId()), sig); }
+    CliRun Finish() {
+        CliRun run;
+        if (!process_.waitForFinished(kRunTimeoutMs))
+            return run;
+        run.exitCode = process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+        run.out = out_ + QString::fromLocal8Bit(process_.readAllStandardOutput());
+        run.err = err_ + QString::fromLocal8Bit(process_.readAllStandardError());
+        return run;
+    }
+
+private:
+    QProcess process_;
+    QString out_;
+    QString err_;
+};
+
+// A signal while the two settings frames are on their way (the simulator takes
+// the first and leaves the second unanswered) is held until they are done; a
+// second one stops at once. Both end with the partly-written message and the
+// way back, and the backup's place was printed before the frames went out.
+TEST_F(CliTest, SignalDuringTheFrames_IsHeldUntilTheyAreDone) {
+    const int beforeWrite = RequestsBeforeWrite("a.cfg");
+    const struct {
+        const char* scenario;
+        std::vector<int> sent;
+        const char* ending;
+    } cases[] = {
+        {"one SIGTERM", {SIGTERM}, "The second frame failed: "},
+        {"Ctrl+C twice", {SIGINT, SIGINT}, "Stopped by a second signal"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        test::SimProcess sim;
+        const QString port = StartSim(sim, {"--silent-after", QString::number(beforeWrite + 1)});
+        // Long enough that the signal surely comes while the second frame waits.
+        RunningCli cli({"write", "--port", port, "--timeout-ms", "8000", Path("a.cfg")}, "5678");
+        ASSERT_TRUE(cli.WaitFor("before the write: "));
+        for (std::size_t i = 0; i < c.sent.size(); ++i) {
+            cli.Signal(c.sent[i]);
+            if (i + 1 < c.sent.size()) {
+                ASSERT_TRUE(cli.WaitFor("stopping once the settings frames", true));
+            }
+        }
+        const CliRun run = cli.Finish();
+        EXPECT_EQ(run.exitCode, 4) << Describe(run);
+        const QString backup = BackupPathOf(run);
+        ASSERT_TRUE(QFile::exists(backup)) << Describe(run);
+        EXPECT_TRUE(run.err.contains("[ErrorPartlyWritten]")) << Describe(run);
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.ending))) << Describe(run);
+        EXPECT_TRUE(run.err.contains("r52cli write " + backup + " --port " + port))
+            << Describe(run);
+    }
+}
+
+TEST_F(CliTest, OutputThatCannotBeWritten_IsAFailure) {
+    ASSERT_TRUE(SaveConfigFile(Path("a.cfg"), test::SampleParts()).isEmpty());
+    ASSERT_TRUE(
+        WriteAll(Path("t.uni"), BuildCodeTableFile(std::vector<CodeTableEntry>{{"E130", 1, 2}})));
+    const QStringList commands[] = {
+        {"show", Path("a.cfg")}, {"codes", "show", Path("t.uni")}, {"version"}};
+    for (const QStringList& args : commands) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        QProcess p;
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.setStandardOutputFile(QStringLiteral("/dev/full"));
+        p.start(QStringLiteral(R52_CLI_PATH), args);
+        ASSERT_TRUE(p.waitForFinished(kRunTimeoutMs));
+        EXPECT_EQ(p.exitCode(), 3);
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_TRUE(err.contains("No space left on device")) << err.toStdString();
+    }
+}
+
+TEST_F(CliTest, SaveThatFails_NamesTheSystemsReason) {
+    ASSERT_TRUE(SaveConfigFile(Path("a.cfg"), test::SampleParts()).isEmpty());
+    ASSERT_TRUE(WriteAll(Path("blocker"), "a file where a folder should be"));
+    const QString out = Path("blocker/b.cfg");
+    const QStringList commands[] = {
+        {"set", Path("a.cfg"), "--out", out, "network1.accountId=7"},
+        {"lang", "dump", QStringLiteral(R52_BIN_DIR "/GLanguage.lng"), "--output", out},
+    };
+    for (const QStringList& args : commands) {
+        SCOPED_TRACE(args.first().toStdString());
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.exitCode, 3) << Describe(run);
+        EXPECT_TRUE(run.err.contains(out + ": ")) << Describe(run);
+        EXPECT_TRUE(run.err.contains("Not a directory")) << Describe(run);
+    }
+}
+
+// A file may declare more entries than a device holds; the reader stops at
+// 300, and the check says which it never looked at.
+TEST_F(CliTest, CodesCheck_SaysWhatItLeftOutOfALongFile) {
+    std::vector<CodeTableEntry> entries;
+    for (int i = 0; i < 320; ++i)
+        entries.push_back({QByteArray("E") + QByteArray::number(100 + i), 1, 2});
+    QByteArray block = BuildCodeTableFileBlock(std::span(entries).first(300));
+    for (std::size_t i = 300; i < entries.size(); ++i) {
+        QByteArray entry = entries[i].cid.leftJustified(9, '\0');
+        block += entry + '\x01' + '\x02';
+    }
+    const auto total = static_cast<uint16_t>(block.size());
+    block[2] = static_cast<char>(total & 0xFF);
+    block[3] = static_cast<char>(total >> 8);
+    const uint16_t check = Crc16(AsBytes(block), 2, static_cast<std::size_t>(block.size()) - 2);
+    block[0] = static_cast<char>(check & 0xFF);
+    block[1] = static_cast<char>(check >> 8);
+    ScrambleCodeTableFile(block);
+    ASSERT_TRUE(WriteAll(Path("long.uni"), block));
+    const CliRun run = RunCli({"codes", "check", Path("long.uni")});
+    EXPECT_EQ(run.exitCode, 1) << Describe(run);
+    EXPECT_TRUE(run.out.contains("declares 320 entries; only the first 300 are read (the most a "
+                                 "device holds): entries 301 to 320 were left out"))
+        << Describe(run);
+}
+
+TEST_F(CliTest, HelpListsEveryExitStatus) {
+    for (const QStringList& args : {QStringList{"--help"}, QStringList{"write", "--help"}}) {
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.exitCode, 0) << Describe(run);
+        for (const char* status : {"  0  done", "  2  wrong usage", "  4  write: "}) {
+            EXPECT_TRUE(run.out.contains(QLatin1String(status))) << Describe(run);
+        }
+    }
 }
 
 } // namespace

@@ -104,10 +104,12 @@ TEST(FileWritePlan, SettingsRecordShorterThanAFullRecord_IsRefused) {
         TDeviceFrame shortFrame = full.settingsFrame;
         shortFrame.SetLength(static_cast<uint16_t>(length));
         SetFrameCrc(shortFrame);
-        OpenConfigResult file =
+        const OpenConfigResult parsed =
             ParseConfigFile(AsBytes(EncodeFrame(full.infoFrame) + EncodeFrame(shortFrame)), {});
-        ASSERT_TRUE(file.errorKey.isEmpty());
-        ASSERT_TRUE(file.settingsIsType4);
+        EXPECT_EQ(parsed.errorKey, "ErrorLoadSettings") << "the loader refuses it first";
+        // The plan refuses it too, should a caller build the result itself.
+        OpenConfigResult file = full;
+        file.settingsFrame = shortFrame;
         const TFileWritePlan plan = PlanFileWrite(file, DeviceImage(), "1234", QDate());
         EXPECT_EQ(plan.errorKey, "ErrorLoadSettings");
     }

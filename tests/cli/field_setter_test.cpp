@@ -41,6 +41,20 @@ TConfigView View() {
     return MakeConfigView(file);
 }
 
+// The default-codes catalogue: FASTLINK with a few codes (a missing key
+// reads as "0"), CIDNET and PELO without sections.
+const TConfigDataModule& Defaults() {
+    static const TConfigDataModule defaults = [] {
+        TConfigDataModule d;
+        d.LoadText(QStringLiteral("[eventCodes_FASTLINK]\nevent[test]=130\nrestore[test]=-\n"
+                                  "event[lowBatteryCode]=131\nrestore[lowBatteryCode]=132\n"
+                                  "restore[mciErrorCode]=-\n"
+                                  "[inputs_FASTLINK]\nevent[1]=140\nrestore[1]=141\n"));
+        return d;
+    }();
+    return defaults;
+}
+
 QString Text(const TConfigView& view, const QString& name) {
     for (const TNamedField& f : ListFields(view))
         if (f.name == name)
@@ -104,15 +118,24 @@ TEST(FieldSetter, ValidValues_ChangeExactlyTheirFields) {
         SCOPED_TRACE(c.set.front().name.toStdString() + "=" + c.set.front().value.toStdString());
         TConfigView view = View();
         const TConfigView before = view;
-        const auto refusals = SetFields(view, c.set);
+        const auto refusals = SetFields(view, c.set, &Defaults());
         for (const TFieldRefusal& r : refusals)
             ADD_FAILURE() << RefusalLine(r).toStdString();
         EXPECT_EQ(Text(view, c.field), QString::fromLatin1(c.shows));
-        // Only the named fields change: the date stays, no other field follows.
-        const auto differences = DiffFields(before, view);
-        EXPECT_LE(differences.size(), c.set.size());
-        for (const TFieldDifference& d : differences)
+        // Only the named fields change (and, after a protocol change, the
+        // network's codes): the date stays, no other field follows.
+        const bool protocol = std::any_of(c.set.begin(), c.set.end(), [](const auto& a) {
+            return a.name.contains(QLatin1String("protocol"));
+        });
+        std::size_t others = 0;
+        for (const TFieldDifference& d : DiffFields(before, view)) {
             EXPECT_NE(d.name, "settings.dateStamp");
+            const bool code = d.name.contains(QLatin1String(".codes.")) ||
+                              d.name.endsWith(QLatin1String(".event")) ||
+                              d.name.endsWith(QLatin1String(".restore"));
+            others += protocol && code ? 0 : 1;
+        }
+        EXPECT_LE(others, c.set.size());
     }
 }
 
@@ -206,7 +229,7 @@ TEST(FieldSetter, RefusedValues_NameFieldValueAndRangeAndChangeNothing) {
         SCOPED_TRACE(c.set.back().name.toStdString() + "=" + c.set.back().value.toStdString());
         TConfigView view = View();
         const TSettingsImage before = view.settings;
-        const auto refusals = SetFields(view, c.set);
+        const auto refusals = SetFields(view, c.set, &Defaults());
         ASSERT_EQ(refusals.size(), 1u);
         EXPECT_EQ(refusals[0].name, QString::fromLatin1(c.name));
         EXPECT_EQ(refusals[0].value, QString::fromLatin1(c.value));
@@ -214,6 +237,94 @@ TEST(FieldSetter, RefusedValues_NameFieldValueAndRangeAndChangeNothing) {
             << RefusalLine(refusals[0]).toStdString();
         EXPECT_TRUE(view.settings == before);
     }
+}
+
+// A protocol changed through `set` does what the window does: the network
+// takes the new protocol's default codes, in its code kind, before the codes
+// the run gives itself; without default codes it is refused unless the run
+// gives every code of the network.
+TEST(FieldSetter, ProtocolChange_LoadsTheDefaultCodesOfTheNewProtocol) {
+    const TConfigView original = View();
+    TConfigView view = original;
+    ASSERT_TRUE(SetFields(view,
+                          {{"network2.codes.specialCode.event", "77"},
+                           {"network2.protocolName", "fastlink"},
+                           {"network2.accountId", "12"},
+                           {"network2.system", "1"}},
+                          &Defaults())
+                    .empty());
+    const struct {
+        const char* field;
+        const char* shows;
+    } codes[] = {
+        {"codes.test.event", "130"},
+        {"codes.lowBatteryCode.event", "131"},
+        {"codes.lowBatteryCode.restore", "132"},
+        {"codes.specialCode.event", "77"},
+        {"codes.errorCode.event", "0"},
+        {"inputs.IN1.event", "140"},
+        {"inputs.IN1.restore", "141"},
+        {"inputs.IN3.restore", "0"},
+    };
+    for (const auto& c : codes) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(Text(view, QStringLiteral("settings.network2.") + c.field),
+                  QString::fromLatin1(c.shows));
+    }
+    // The code left by "-" keeps its bytes; network 1 is untouched.
+    EXPECT_EQ(view.settings.EventCode(Net::Net2, NetworkEvent::MciErrorRestore),
+              original.settings.EventCode(Net::Net2, NetworkEvent::MciErrorRestore));
+    EXPECT_EQ(Text(view, "settings.network1.codes.test.event"),
+              Text(original, "settings.network1.codes.test.event"));
+    // diff names every code whose text in its network's kind changed.
+    QStringList names;
+    for (const TFieldDifference& d : DiffFields(original, view))
+        names << d.name;
+    EXPECT_TRUE(names.contains("settings.network2.codes.test.event"))
+        << names.join(u' ').toStdString();
+    EXPECT_TRUE(names.contains("settings.network2.inputs.IN2.event"))
+        << names.join(u' ').toStdString();
+
+    TConfigView without = original;
+    const auto refusals = SetFields(without, {{"network2.protocolName", "fastlink"},
+                                              {"network2.accountId", "12"},
+                                              {"network2.system", "1"}});
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0].name, "settings.network2.protocolName");
+    EXPECT_TRUE(refusals[0].reason.contains(QLatin1String("default codes")))
+        << RefusalLine(refusals[0]).toStdString();
+    EXPECT_TRUE(refusals[0].reason.contains(QLatin1String("codes.test.event")))
+        << RefusalLine(refusals[0]).toStdString();
+    EXPECT_TRUE(without.settings == original.settings);
+}
+
+// A code the device cannot store is refused by name of its character, never
+// stored as "?" (which would give two codes one byte form).
+TEST(FieldSetter, AccessCodeWithACharacterTheDeviceCannotStore_IsRefusedByName) {
+    const struct {
+        const char* name;
+        QString value;
+        const char* says;
+    } cases[] = {
+        {"adminCode", QStringLiteral("\u20AC123"), "\u20AC"},
+        {"userCode", QStringLiteral("\u0142234"), "\u0142"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TConfigView view = View();
+        const TSettingsImage before = view.settings;
+        const auto refusals = SetFields(view, {{QString::fromLatin1(c.name), c.value}});
+        ASSERT_EQ(refusals.size(), 1u);
+        EXPECT_TRUE(refusals[0].reason.contains(QString::fromUtf8(c.says)))
+            << RefusalLine(refusals[0]).toStdString();
+        EXPECT_TRUE(refusals[0].reason.contains(QLatin1String("cannot store")))
+            << RefusalLine(refusals[0]).toStdString();
+        EXPECT_TRUE(view.settings == before);
+    }
+    TConfigView view = View();
+    EXPECT_TRUE(SetFields(view, {{"adminCode", QStringLiteral("\u00E9123")}}).empty());
+    EXPECT_EQ(view.settings.AdminCode(), QByteArray("\xE9"
+                                                    "123"));
 }
 
 // Every settings field `show` names can be set: with its own value it is
@@ -247,13 +358,25 @@ TEST(FieldSetter, Assignments_SplitAtTheFirstEqualsSign) {
 TEST(ChangeList, WrittenImage_IsListedInTheUsersTerms) {
     const TConfigView device = View();
     TConfigView next = device;
-    ASSERT_TRUE(SetFields(next, {{"network1.accountIdText", "1A2C"},
-                                 {"network2.protocol", "1"},
-                                 {"network2.accountId", "12"},
-                                 {"network2.system", "1"},
-                                 {"panelType", "2"}})
+    ASSERT_TRUE(SetFields(next,
+                          {{"network1.accountIdText", "1A2C"},
+                           {"network2.protocol", "1"},
+                           {"network2.accountId", "12"},
+                           {"network2.system", "1"},
+                           {"panelType", "2"}},
+                          &Defaults())
                     .empty());
-    const auto changes = ListSettingChanges(device, next.settings.Record());
+    auto changes = ListSettingChanges(device, next.settings.Record());
+    // The codes that the protocol's defaults changed are listed in the new kind.
+    const auto code = std::find_if(changes.begin(), changes.end(), [](const TSettingChange& c) {
+        return c.name == "settings.network2.codes.test.event";
+    });
+    ASSERT_NE(code, changes.end());
+    EXPECT_EQ(code->after, "130");
+    std::erase_if(changes, [](const TSettingChange& c) {
+        return c.network == 2 && (c.field.startsWith(QLatin1String("codes.")) ||
+                                  c.field.startsWith(QLatin1String("inputs.")));
+    });
     const std::vector<TSettingChange> expected = {
         {"settings.panelType", 0, "panelType", "1 (Generic panel)", "2 (Keypad bus)"},
         {"settings.network1.accountId", 1, "accountId", "6699 (1A2B)", "6700 (1A2C)"},
@@ -261,6 +384,12 @@ TEST(ChangeList, WrittenImage_IsListedInTheUsersTerms) {
         {"settings.network2.accountId", 2, "accountId", "511 (777)", "12"},
         {"settings.network2.system", 2, "system", "0", "1"},
     };
+    // Each change carries its label from the field table (for the window).
+    ASSERT_EQ(changes.size(), expected.size());
+    EXPECT_EQ(changes[1].label.key, "Network1AccountID1");
+    EXPECT_EQ(changes[0].label.key, "SecurityPanel");
+    for (TSettingChange& c : changes)
+        c.label = {};
     EXPECT_EQ(changes, expected);
     EXPECT_EQ(ChangeLine(changes[1]), "settings.network1.accountId: 6699 (1A2B) -> 6700 (1A2C)");
     EXPECT_TRUE(ListSettingChanges(device, device.settings.Record()).empty());

@@ -91,9 +91,6 @@ TEST(FieldTable, Diff_NamesExactlyTheChangedFields) {
              s.SetAccountId(ReportingNetwork::Net1, 0x1A2C);
          },
          {"settings.network1.accountId"}},
-        {"protocol (codes keep their bytes)",
-         [](ConfigFileParts&, TSettingsImage& s) { s.SetProtocol(ReportingNetwork::Net1, 3); },
-         {"settings.network1.protocol"}},
         {"admin code and a right",
          [](ConfigFileParts&, TSettingsImage& s) {
              (void)s.SetAdminCode("4321");
@@ -135,6 +132,24 @@ TEST(FieldTable, Diff_NamesExactlyTheChangedFields) {
             names.append(d.name);
         EXPECT_EQ(names, c.expected);
     }
+}
+
+// Codes are compared as their texts in each network's kind: the same bytes
+// under another protocol are other codes, and diff says so.
+TEST(FieldTable, Diff_ProtocolOfAnotherCodeKind_NamesTheCodesThatReadOtherwise) {
+    TSettingsImage settings = SampleSettings();
+    settings.SetProtocol(ReportingNetwork::Net1, 3); // CIDNET (kind 2) -> PELO (kind 3)
+    QStringList names;
+    QString testEvent;
+    for (const TFieldDifference& d : DiffFields(SampleView(), SampleView(SampleParts(settings)))) {
+        names << d.name;
+        if (d.name == "settings.network1.codes.test.event")
+            testEvent = d.a + " -> " + d.b;
+    }
+    EXPECT_TRUE(names.contains("settings.network1.protocol"));
+    EXPECT_EQ(testEvent, "E602 00 000 -> 0160");
+    EXPECT_TRUE(names.contains("settings.network1.inputs.IN5.restore"));
+    EXPECT_TRUE(names.filter("settings.network2.").isEmpty());
 }
 
 TEST(FieldTable, Diff_CarriesBothValues) {

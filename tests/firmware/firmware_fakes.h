@@ -4,6 +4,7 @@
 // label (a temporary directory), and the window around the upload.
 
 #include "firmware/disk_notification.h"
+#include "firmware/firmware_copy.h"
 #include "firmware/firmware_file.h"
 #include "firmware/firmware_upload.h"
 #include "firmware/volume_finder.h"
@@ -11,6 +12,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
 #include <vector>
 
 namespace r52::test {
@@ -41,6 +46,7 @@ public:
     TMountResult mountResult = TMountResult::Mounted;
     int lookups = 0;
     int mounts = 0;
+    std::function<void()> duringMount; // what happens while the service waits (events run)
 
     std::optional<TUploadVolume> FindUploadDrive(const QString& word) override {
         ++lookups;
@@ -51,6 +57,8 @@ public:
     }
     TMountResult Mount(TUploadVolume& volume, QString& detail) override {
         ++mounts;
+        if (duringMount)
+            duringMount();
         if (mountResult == TMountResult::Mounted) {
             mounted = true;
             volume.rootPath = root;
@@ -71,6 +79,13 @@ public:
     QByteArray settings = QByteArray(529, '\x5A');
     QStringList startKeys; // error key of each start command in turn; empty: taken
     bool writeSucceeds = true;
+    QString serial = QStringLiteral("3000000001");
+    // The serial number that answers at each look after the return ("": no
+    // port); when none is left, the device that left answers.
+    QStringList returnSerials;
+    QString backupError; // set: the backup cannot be written
+    QStringList backups; // paths handed out
+    QByteArray backedUp;
 
     QString accessCode = QStringLiteral("1234");
     QStringList calls;
@@ -100,6 +115,24 @@ public:
         gauge->SetProgress(3);
         return false; // the device acknowledges: false with no key
     }
+    QString DeviceSerial() const override { return serial; }
+    QString StoreBackup(const QByteArray& record, QString& error) override {
+        Note("StoreBackup");
+        if (!backupError.isEmpty()) {
+            error = backupError;
+            return {};
+        }
+        backedUp = record;
+        backups << QStringLiteral("/backups/%1-%2.cfg").arg(serial).arg(backups.size());
+        return backups.last();
+    }
+    TReturnedDevice ConnectReturned(const QString& left) override {
+        Note("ConnectReturned");
+        const QString found = returnSerials.isEmpty() ? serial : returnSerials.takeFirst();
+        if (found.isEmpty())
+            return TReturnedDevice::NotFound;
+        return found == left ? TReturnedDevice::Connected : TReturnedDevice::OtherDevice;
+    }
     bool WriteSettingsBack(const QByteArray& record) override {
         Note("WriteSettingsBack");
         written = record;
@@ -127,6 +160,8 @@ public:
     bool keepData = false;
     bool confirm = true;
     bool retry = true;
+    // Answers the questions when set (the copy again among them); else `retry`.
+    std::function<bool(const ShownMessage&)> onQuestion;
     std::vector<TUploadSummary> summaries;
     std::vector<ShownMessage> messages;
 
@@ -139,7 +174,9 @@ public:
     }
     bool ShowMessage(TUploadMessage kind, const QString& key, const QString& detail) override {
         messages.push_back({kind, key, detail});
-        return kind == TUploadMessage::Question ? retry : true;
+        if (kind != TUploadMessage::Question)
+            return true;
+        return onQuestion ? onQuestion(messages.back()) : retry;
     }
     [[nodiscard]] int Gauge() const { return progress.empty() ? 0 : progress.back(); }
     [[nodiscard]] QStringList Keys() const {
@@ -148,6 +185,49 @@ public:
             keys << m.key;
         return keys;
     }
+};
+
+// The real disk calls on a temporary directory, with the faults of a real
+// upload disk on demand: little free space, a full disk, names it refuses,
+// data that reads back otherwise.
+class FakeDiskIo final : public TDiskIo {
+public:
+    qint64 free = -2;     // reported free bytes; -2: the real figure
+    qint64 writable = -1; // bytes that fit before the disk is full; -1: no limit
+    QStringList refused;  // names the disk cannot create
+    bool corrupt = false; // every write lands with its first byte changed
+    QStringList opened;   // file names opened, in turn
+
+    qint64 FreeBytes(const QString& root) override {
+        return free == -2 ? TDiskIo::FreeBytes(root) : free;
+    }
+    int Open(const QByteArray& path, int flags) override {
+        const QString name = QString::fromLocal8Bit(path).section(QLatin1Char('/'), -1);
+        opened << name;
+        if ((flags & O_CREAT) && Refused(name))
+            return errno = EINVAL, -1;
+        return TDiskIo::Open(path, flags);
+    }
+    qint64 Write(int fd, const char* data, qint64 size) override {
+        if (writable == 0)
+            return errno = ENOSPC, -1;
+        const qint64 n = writable < 0 ? size : std::min(size, writable);
+        QByteArray bytes(data, n);
+        if (corrupt)
+            bytes[0] = static_cast<char>(bytes[0] ^ 0x55);
+        const qint64 written = TDiskIo::Write(fd, bytes.constData(), n);
+        if (writable > 0 && written > 0)
+            writable -= written;
+        return written;
+    }
+    int Rename(const QByteArray& from, const QByteArray& to) override {
+        if (Refused(QString::fromLocal8Bit(to).section(QLatin1Char('/'), -1)))
+            return errno = EINVAL, -1;
+        return TDiskIo::Rename(from, to);
+    }
+
+private:
+    [[nodiscard]] bool Refused(const QString& name) const { return refused.contains(name); }
 };
 
 } // namespace r52::test

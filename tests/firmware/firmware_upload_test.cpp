@@ -31,6 +31,7 @@ protected:
     test::FakeVolumeFinder finder;
     test::FakeDevice device;
     test::FakeView view;
+    test::FakeDiskIo io;
     TFirmwareFile file;
     std::unique_ptr<TFirmwareUpload> upload;
     QByteArray content = FirmwareBytes('U', "R52P", QByteArray(70000, '\xC3') + "end");
@@ -52,6 +53,7 @@ protected:
         upload = std::make_unique<TFirmwareUpload>(notifier, finder, timings);
         upload->SetDevice(&device);
         upload->SetView(&view);
+        upload->SetDiskIo(&io);
     }
 
     bool WaitForState(TUploadState state) {
@@ -78,12 +80,21 @@ protected:
     }
 
     [[nodiscard]] QString OnDisk(const QString& name) const { return disk.filePath(name); }
+    [[nodiscard]] QStringList DiskEntries() const {
+        return QDir(disk.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDir::Name);
+    }
+    void ClearDisk() {
+        QDir(disk.path()).removeRecursively();
+        QDir().mkpath(disk.path());
+    }
 };
 
 TEST_F(FirmwareUploadTest, WholeUpload_CopiesTheVerifiedFileAndCompletes) {
     StartToWaiting();
     EXPECT_TRUE(view.busy);
-    EXPECT_EQ(device.calls, (QStringList{"OpenPort", "Connect", "CheckDeviceAccess",
+    EXPECT_EQ(device.calls, (QStringList{"OpenPort", "Connect", "CheckDeviceAccess", "StoreBackup",
                                          "StartFirmwareUpdate", "Disconnect"}));
     EXPECT_EQ(device.sentCodes, QStringList{"1234"});
     ASSERT_EQ(view.summaries.size(), 1u);
@@ -107,6 +118,8 @@ TEST_F(FirmwareUploadTest, WholeUpload_CopiesTheVerifiedFileAndCompletes) {
     EXPECT_EQ(device.calls.last(), QStringLiteral("Connect(message)"));
 }
 
+// The settings are kept in a backup before the command goes; a failed write
+// back names that backup and is never followed by the completion message.
 TEST_F(FirmwareUploadTest, KeepData_WritesTheCheckedSettingsBackWithTheFactoryCode) {
     struct Case {
         const char* name;
@@ -115,7 +128,7 @@ TEST_F(FirmwareUploadTest, KeepData_WritesTheCheckedSettingsBackWithTheFactoryCo
     };
     const Case cases[] = {
         {"written", true, {"firmwareComplete"}},
-        {"write fails", false, {"firmwareKeepDataFailed", "firmwareComplete"}},
+        {"write fails", false, {"firmwareKeepDataFailed"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,14 +140,99 @@ TEST_F(FirmwareUploadTest, KeepData_WritesTheCheckedSettingsBackWithTheFactoryCo
         StartToWaiting();
         PresentDisk();
         PullDiskAndReturn();
+        EXPECT_EQ(device.backedUp, QByteArray(529, '\x11'));
+        EXPECT_LT(device.calls.indexOf(QStringLiteral("StoreBackup")),
+                  device.calls.indexOf(QStringLiteral("StartFirmwareUpdate")));
         EXPECT_EQ(device.written, QByteArray(529, '\x11'));
         EXPECT_EQ(device.writeCode, QString::fromLatin1(FactoryAccessCode));
         const QStringList tail = device.calls.mid(device.calls.size() - 4);
-        EXPECT_EQ(tail,
-                  (QStringList{"Connect", "WriteSettingsBack", "Disconnect", "Connect(message)"}));
+        EXPECT_EQ(tail, (QStringList{"ConnectReturned", "WriteSettingsBack", "Disconnect",
+                                     "Connect(message)"}));
         EXPECT_EQ(view.Keys(), c.keys);
+        if (!c.writeSucceeds) {
+            EXPECT_EQ(view.messages.back().kind, TUploadMessage::Error);
+            EXPECT_TRUE(view.messages.back().detail.contains(QLatin1String("firmwareBackupPlace")));
+        }
         EXPECT_EQ(view.Gauge(), upload_step::Done);
     }
+}
+
+TEST_F(FirmwareUploadTest, BackupFails_StopsBeforeTheCommandOnlyWhenTheSettingsAreToBeKept) {
+    for (const bool keepData : {true, false}) {
+        SCOPED_TRACE(keepData ? "keep data" : "no keep data");
+        device = {};
+        view = {};
+        view.keepData = keepData;
+        device.backupError = QStringLiteral("folder not writable");
+        upload->Start(file);
+        EXPECT_EQ(device.Count(QStringLiteral("StoreBackup")), 1);
+        EXPECT_EQ(device.Count(QStringLiteral("StartFirmwareUpdate")), keepData ? 0 : 1);
+        EXPECT_EQ(upload->State(), keepData ? Idle : WaitingForDisk);
+        EXPECT_EQ(view.Keys(), keepData ? QStringList{"firmwareBackupFailed"} : QStringList{});
+        if (keepData) {
+            EXPECT_TRUE(view.messages.back().detail.contains(QLatin1String("folder not writable")));
+        }
+        upload->Cancel();
+    }
+}
+
+// Another device, or one without its serial port yet, is never written: the
+// flow waits for the next arrival, and a Cancel names the backup.
+TEST_F(FirmwareUploadTest, ReturnedDevice_OnlyTheDeviceThatLeftTakesItsSettingsBack) {
+    struct Case {
+        const char* name;
+        QStringList returnSerials; // per look: "" no port, else the serial that answers
+        bool writtenAtFirstArrival;
+        int looks;
+    };
+    const Case cases[] = {
+        {"port comes a little late", {"", ""}, true, 3},
+        {"another device arrives first", {"3000000002"}, false, 1},
+        {"no port at all", {"", "", "", "", ""}, false, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device = {};
+        view = {};
+        view.keepData = true;
+        device.returnSerials = c.returnSerials;
+        StartToWaiting();
+        PresentDisk();
+        finder.present = false;
+        notifier.Remove();
+        ASSERT_EQ(upload->State(), WaitingForDevice);
+        notifier.Arrive();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return upload->State() != Restoring; }, kBoundMs));
+        EXPECT_EQ(device.Count(QStringLiteral("ConnectReturned")), c.looks);
+        EXPECT_EQ(device.Count(QStringLiteral("WriteSettingsBack")),
+                  c.writtenAtFirstArrival ? 1 : 0);
+        if (c.writtenAtFirstArrival) {
+            EXPECT_EQ(view.Keys(), QStringList{"firmwareComplete"});
+            continue;
+        }
+        EXPECT_EQ(upload->State(), WaitingForDevice);
+        EXPECT_TRUE(view.busy);
+        EXPECT_TRUE(view.messages.empty());
+        upload->Cancel();
+        EXPECT_EQ(view.Keys(), QStringList{"firmwareNotWrittenBack"});
+        EXPECT_TRUE(view.messages.back().detail.contains(QLatin1String("firmwareBackupPlace")));
+        EXPECT_EQ(device.Count(QStringLiteral("WriteSettingsBack")), 0);
+    }
+}
+
+TEST_F(FirmwareUploadTest, ReturnedDevice_AfterAnotherDeviceTheRightOneIsWritten) {
+    view.keepData = true;
+    device.returnSerials = {QStringLiteral("3000000002")};
+    StartToWaiting();
+    PresentDisk();
+    finder.present = false;
+    notifier.Remove();
+    notifier.Arrive();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return upload->State() == WaitingForDevice; }, kBoundMs));
+    notifier.Arrive(); // now the device itself
+    ASSERT_TRUE(WaitForState(Idle));
+    EXPECT_EQ(device.Count(QStringLiteral("WriteSettingsBack")), 1);
+    EXPECT_EQ(view.Keys(), QStringList{"firmwareComplete"});
 }
 
 TEST_F(FirmwareUploadTest, OldFiles_OnlyTheProgramFileGoesWhenBothAreThere) {
@@ -178,37 +276,164 @@ TEST_F(FirmwareUploadTest, FileOnTheDiskItself_SurvivesTheRemovalOfTheOldFile) {
     EXPECT_EQ(ReadAll(onDisk), content);
 }
 
-TEST_F(FirmwareUploadTest, FailedOrDifferingCopy_IsReportedAndNothingIsClaimed) {
+// With room on the disk the new file is written and checked under another
+// name first: whatever fails, the old firmware file stays, nothing is
+// written through a link, and the user may copy again or stop.
+TEST_F(FirmwareUploadTest, FailedCopyWithRoom_LeavesTheDiskAsItWasAndOffersTheCopyAgain) {
+    const QString outside = sourceDir.filePath(QStringLiteral("outside.txt"));
     struct Case {
         const char* name;
-        const char* linkTo; // what the target name on the disk really is
+        std::function<void()> arrange;
+        QStringList entries; // the disk afterwards
     };
-    const Case cases[] = {{"disk full", "/dev/full"}, {"reads back otherwise", "/dev/null"}};
+    const Case cases[] = {
+        {"disk full while writing", [&] { io.writable = 1000; }, {"r52.fw"}},
+        {"name refused", [&] { io.refused = {"new.fw"}; }, {"r52.fw"}},
+        {"reads back otherwise", [&] { io.corrupt = true; }, {"r52.fw"}},
+        {"folder of that name",
+         [&] { ASSERT_TRUE(QDir(disk.path()).mkdir(QStringLiteral("new.fw"))); },
+         {"new.fw", "r52.fw"}},
+        {"link at that name",
+         [&] { ASSERT_TRUE(QFile::link(outside, OnDisk(QStringLiteral("new.fw")))); },
+         {"new.fw", "r52.fw"}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(OnDisk(QStringLiteral("new.fw")));
-        ASSERT_TRUE(QFile::link(QString::fromLatin1(c.linkTo), OnDisk(QStringLiteral("new.fw"))));
+        ClearDisk();
+        io = {};
         view = {};
+        view.retry = false; // stop at the question
+        ASSERT_TRUE(WriteAll(outside, "outside"));
+        ASSERT_TRUE(WriteAll(OnDisk(QStringLiteral("r52.fw")), "old"));
+        c.arrange();
         StartToWaiting();
         PresentDisk();
-        EXPECT_EQ(upload->State(), Idle);
         EXPECT_EQ(view.Keys(), QStringList{"firmwareCopyFailed"});
-        EXPECT_FALSE(view.messages.back().detail.isEmpty());
+        ASSERT_FALSE(view.messages.empty());
+        EXPECT_EQ(view.messages.back().kind, TUploadMessage::Question);
+        EXPECT_TRUE(view.messages.back().detail.contains(QLatin1String("firmwareDiskKeptOld")));
+        EXPECT_EQ(ReadAll(OnDisk(QStringLiteral("r52.fw"))), QByteArray("old"));
+        EXPECT_EQ(DiskEntries(), c.entries);
+        EXPECT_EQ(ReadAll(outside), QByteArray("outside"));
         EXPECT_EQ(std::count(view.progress.begin(), view.progress.end(), upload_step::Copied), 0);
+        EXPECT_EQ(upload->State(), Idle);
         EXPECT_EQ(view.Gauge(), upload_step::Idle);
         EXPECT_FALSE(upload->FirmwareDiskPending());
         EXPECT_FALSE(view.busy);
     }
 }
 
-TEST_F(FirmwareUploadTest, FileChangedSinceItWasChosen_IsNotCopiedAndTheDiskKeepsItsFiles) {
-    ASSERT_TRUE(WriteAll(OnDisk(QStringLiteral("r52.fw")), "old"));
+// Without room for both files the old one goes first, but only once the new
+// name proved writable; a disk that fills up then is told as it is, and the
+// page stays with the mounted disk.
+TEST_F(FirmwareUploadTest, FailedCopyWithoutRoom_SaysWhatTheDiskHoldsNow) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* holds;   // the key that tells what the disk holds
+        QStringList entries; // the disk afterwards
+    };
+    const Case cases[] = {
+        {"name refused", [&] { io.refused = {"new.fw"}; }, "firmwareDiskKeptOld", {"r52.fw"}},
+        {"full while writing", [&] { io.writable = 1000; }, "firmwareDiskLostOld", {}},
+        {"link at that name",
+         [&] { ASSERT_TRUE(QFile::link(source, OnDisk(QStringLiteral("new.fw")))); },
+         "firmwareDiskKeptOld",
+         {"new.fw", "r52.fw"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearDisk();
+        io = {};
+        io.free = 100; // far less than the firmware
+        view = {};
+        view.retry = false;
+        ASSERT_TRUE(WriteAll(OnDisk(QStringLiteral("r52.fw")), "old"));
+        c.arrange();
+        StartToWaiting();
+        PresentDisk();
+        EXPECT_EQ(view.Keys(), QStringList{"firmwareCopyFailed"});
+        ASSERT_FALSE(view.messages.empty());
+        EXPECT_TRUE(view.messages.back().detail.contains(QLatin1String(c.holds)));
+        EXPECT_EQ(DiskEntries(), c.entries);
+        EXPECT_EQ(ReadAll(source), content); // the link was not followed
+        EXPECT_FALSE(io.opened.contains(QStringLiteral("r52new.tmp")));
+    }
+}
+
+TEST_F(FirmwareUploadTest, CopyAgainAfterMakingRoom_PutsTheFirmwareOnTheStillMountedDisk) {
+    for (const qint64 free : {qint64{-2}, qint64{100}}) {
+        SCOPED_TRACE(free < 0 ? "room for both" : "no room for both");
+        ClearDisk();
+        io = {};
+        io.free = free;
+        io.writable = 1000;
+        view = {};
+        ASSERT_TRUE(WriteAll(OnDisk(QStringLiteral("r52.fw")), "old"));
+        view.onQuestion = [&](const test::ShownMessage& m) {
+            EXPECT_EQ(upload->State(), CopyFailed);
+            EXPECT_TRUE(upload->CanCancel());
+            EXPECT_EQ(m.key, QStringLiteral("firmwareCopyFailed"));
+            io.writable = -1; // the user made room
+            return true;
+        };
+        StartToWaiting();
+        finder.present = true;
+        notifier.Arrive();
+        ASSERT_TRUE(WaitForState(WaitingForRemoval));
+        EXPECT_EQ(view.Keys(), QStringList{"firmwareCopyFailed"});
+        EXPECT_EQ(DiskEntries(), QStringList{"new.fw"});
+        EXPECT_EQ(ReadAll(OnDisk(QStringLiteral("new.fw"))), content);
+        EXPECT_TRUE(view.busy);
+        PullDiskAndReturn();
+        EXPECT_EQ(view.Keys(), (QStringList{"firmwareCopyFailed", "firmwareComplete"}));
+    }
+}
+
+// With room the file is written under a temporary name that a link there
+// cannot redirect; the old file goes only after the rename.
+TEST_F(FirmwareUploadTest, CopyWithRoom_GoesThroughATemporaryNameThatNoLinkRedirects) {
+    const QString outside = sourceDir.filePath(QStringLiteral("outside.txt"));
+    ASSERT_TRUE(WriteAll(outside, "outside"));
+    ASSERT_TRUE(QFile::link(outside, OnDisk(QStringLiteral("r52new.tmp"))));
+    ASSERT_TRUE(WriteAll(OnDisk(QStringLiteral("r52.prg")), "old"));
     StartToWaiting();
-    ASSERT_TRUE(WriteAll(source, "not firmware any more"));
     PresentDisk();
-    EXPECT_EQ(view.Keys(), QStringList{"firmwareCopyFailed"});
-    EXPECT_EQ(ReadAll(OnDisk(QStringLiteral("r52.fw"))), QByteArray("old"));
-    EXPECT_FALSE(QFile::exists(OnDisk(QStringLiteral("new.fw"))));
+    ASSERT_EQ(upload->State(), WaitingForRemoval);
+    EXPECT_EQ(ReadAll(outside), QByteArray("outside"));
+    EXPECT_EQ(DiskEntries(), QStringList{"new.fw"});
+    EXPECT_FALSE(QFileInfo(OnDisk(QStringLiteral("new.fw"))).isSymLink());
+    EXPECT_EQ(ReadAll(OnDisk(QStringLiteral("new.fw"))), content);
+    EXPECT_EQ(io.opened, QStringList{"r52new.tmp"});
+}
+
+// The file is checked again just before the copy, variant included, against
+// the device the upload started with.
+TEST_F(FirmwareUploadTest, FileChangedSinceItWasChosen_IsNotCopiedAndTheDiskKeepsItsFiles) {
+    struct Case {
+        const char* name;
+        QByteArray now;
+    };
+    const Case cases[] = {
+        {"not firmware any more", "not firmware any more"},
+        {"another variant", FirmwareBytes('R')},
+        {"too short", FirmwareBytes('U').left(6)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearDisk();
+        ASSERT_TRUE(WriteAll(source, content));
+        view = {};
+        view.retry = false;
+        ASSERT_TRUE(WriteAll(OnDisk(QStringLiteral("r52.fw")), "old"));
+        StartToWaiting();
+        ASSERT_TRUE(WriteAll(source, c.now));
+        PresentDisk();
+        EXPECT_EQ(view.Keys(), QStringList{"firmwareCopyFailed"});
+        EXPECT_EQ(ReadAll(OnDisk(QStringLiteral("r52.fw"))), QByteArray("old"));
+        EXPECT_FALSE(QFile::exists(OnDisk(QStringLiteral("new.fw"))));
+        EXPECT_EQ(upload->State(), Idle);
+    }
 }
 
 TEST_F(FirmwareUploadTest, EarlyOrUnrelatedEvents_ChangeNothing) {
@@ -354,6 +579,53 @@ TEST_F(FirmwareUploadTest, UnmountedDisk_IsMountedOrTheUserIsAskedTo) {
     finder.mounted = true; // the user mounted it
     ASSERT_TRUE(WaitForState(WaitingForRemoval));
     EXPECT_EQ(ReadAll(OnDisk(QStringLiteral("new.fw"))), content);
+}
+
+// A disk that cannot be mounted: the service is asked a bounded number of
+// times, the user is told once, and the bound still frees the page.
+TEST_F(FirmwareUploadTest, UnmountableDisk_OneMessageBoundedMountsAndThePageIsFreed) {
+    struct Case {
+        TMountResult result;
+        const char* key;
+    };
+    const Case cases[] = {{TMountResult::NoService, "firmwareMountDisk"},
+                          {TMountResult::Failed, "firmwareMountFailed"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        TUploadTimings timings;
+        timings.diskBoundMs = 300;
+        Make(timings);
+        view = {};
+        finder.mounts = 0;
+        finder.mounted = false;
+        finder.mountResult = c.result;
+        StartToWaiting();
+        finder.present = true;
+        notifier.Arrive();
+        ASSERT_TRUE(WaitForState(DiskMissing));
+        EXPECT_EQ(view.Keys(), QStringList{c.key});
+        EXPECT_EQ(finder.mounts, timings.maxMountAttempts);
+        EXPECT_FALSE(view.busy);
+        EXPECT_TRUE(upload->CanCancel());
+        upload->Cancel();
+        EXPECT_EQ(upload->State(), Idle);
+    }
+}
+
+// The service may wait for a password with events running: a Cancel then
+// wins, and nothing is copied when the mount returns.
+TEST_F(FirmwareUploadTest, CancelWhileTheDiskIsMounted_CopiesNothing) {
+    finder.mounted = false;
+    finder.duringMount = [&] { upload->Cancel(); };
+    StartToWaiting();
+    finder.present = true;
+    notifier.Arrive();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finder.mounts > 0; }, kBoundMs));
+    QTest::qWait(50);
+    EXPECT_EQ(upload->State(), Idle);
+    EXPECT_EQ(finder.mounts, 1);
+    EXPECT_TRUE(DiskEntries().isEmpty());
+    EXPECT_TRUE(view.messages.empty());
 }
 
 TEST_F(FirmwareUploadTest, Cancel_StopsFollowingTheDevice) {

@@ -1,12 +1,16 @@
 // The access-code dialog and the code change dialog, driven as a user does:
 // the modal dialog is found while it runs and answered through its controls.
+#include "i18n/g_language.h"
 #include "ui/main/access_code_form.h"
 #include "ui/main/password_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -136,6 +140,107 @@ TEST_F(PasswordDialog, CancelChangesNothing) {
     });
     EXPECT_FALSE(ChangeCode(nullptr, codeEdit, true, messenger));
     EXPECT_EQ(codeEdit.text(), QStringLiteral("1234"));
+}
+
+// Codes typed with a character the device cannot store. The build's language
+// file gives the hint its text.
+class CodeCharacters : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TGLanguage::Instance().SetProgramDirectory(QStringLiteral(R52_BIN_DIR));
+        ASSERT_EQ(TGLanguage::Instance().LoadLanguageFile().status, LanguageLoadStatus::Loaded);
+    }
+
+    // Types `text` into the edit as keys pressed on it; a character no key of
+    // the test keyboard has comes as the keyboard layout delivers it, a key
+    // event carrying its text.
+    static void Type(QWidget& d, const char* edit, const QString& text) {
+        auto* e = In<QLineEdit>(d, edit);
+        e->setFocus();
+        e->clear();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
+            const QString typed = text.mid(i, pair ? 2 : 1);
+            i += pair ? 1 : 0;
+            if (typed.size() == 1 && typed[0].unicode() < 0x80) {
+                QTest::keyClick(e, typed[0].toLatin1());
+                continue;
+            }
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, typed);
+            QApplication::sendEvent(e, &press);
+            QApplication::sendEvent(e, &release);
+        }
+        EXPECT_EQ(e->text(), text) << edit;
+    }
+
+    struct Case {
+        QString typed;
+        const char* named; // the character the hint names; empty: none
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("\u20AC123"), "\u20AC"}, // a look-alike "?123" unlocks nothing
+        {QStringLiteral("\u0142234"), "\u0142"},
+        {QStringLiteral("4\U0001F600"), "\U0001F600"},
+        {QStringLiteral("\u00E9123"), ""}, // Latin-1: one byte the device stores
+    };
+};
+
+TEST_F(CodeCharacters, AccessCodeQuestion_NamesTheCharacterAndKeepsOkDisabled) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QString code;
+        bool remember = false;
+        WhenShown([&c](QWidget& d) {
+            Type(d, "AccessCodeEdt", c.typed);
+            auto* hint = In<QLabel>(d, "NoLangCodeHintLab");
+            const QString named = QString::fromUtf8(c.named);
+            EXPECT_EQ(In<QPushButton>(d, "OKBtn")->isEnabled(), named.isEmpty());
+            EXPECT_EQ(hint->isVisibleTo(&d), !named.isEmpty());
+            if (!named.isEmpty()) {
+                EXPECT_TRUE(hint->text().contains(named)) << hint->text().toStdString();
+                EXPECT_TRUE(hint->text().contains(QStringLiteral("cannot store")))
+                    << hint->text().toStdString();
+            }
+            QTest::keyClick(In<QLineEdit>(d, "AccessCodeEdt"), Qt::Key_Return);
+            if (d.isVisible())
+                d.close();
+        });
+        const bool ok = RunAccessCodeDialog(nullptr, code, remember);
+        EXPECT_EQ(ok, QString::fromUtf8(c.named).isEmpty());
+        EXPECT_EQ(code, ok ? c.typed : QString());
+    }
+}
+
+TEST_F(CodeCharacters, CodeChangeDialog_RefusesANewCodeTheDeviceCannotStore) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QLineEdit codeEdit;
+        codeEdit.setText(QStringLiteral("5678"));
+        std::vector<QString> boxes;
+        const TMessenger messenger = [&boxes](QWidget*, TMessageKind, const QString&,
+                                              const QString& text) {
+            boxes.push_back(text);
+            return true;
+        };
+        WhenShown([&c](QWidget& d) {
+            Type(d, "NewPasswordEdt", c.typed);
+            Type(d, "repeatNewPassEdt", c.typed);
+            const QString named = QString::fromUtf8(c.named);
+            auto* hint = In<QLabel>(d, "NoLangCodeHintLab");
+            EXPECT_EQ(In<QPushButton>(d, "OKBtn")->isEnabled(), named.isEmpty());
+            EXPECT_EQ(hint->isVisibleTo(&d), !named.isEmpty());
+            EXPECT_TRUE(named.isEmpty() || hint->text().contains(named))
+                << hint->text().toStdString();
+            QTest::keyClick(In<QLineEdit>(d, "repeatNewPassEdt"), Qt::Key_Return);
+            if (d.isVisible())
+                In<QPushButton>(d, "CancelBtn")->click();
+        });
+        const bool changed = ChangeCode(nullptr, codeEdit, false, messenger);
+        EXPECT_EQ(changed, QString::fromUtf8(c.named).isEmpty());
+        EXPECT_EQ(codeEdit.text(), changed ? c.typed : QStringLiteral("5678"));
+        EXPECT_TRUE(boxes.empty());
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "i18n/g_language.h"
 #include "link/data_communication.h"
 #include "main_form_fixture.h"
+#include "settings/backup_store.h"
 #include "sim_process.h"
 #include "ui/diagnostics/wait_form.h"
 #include "ui/firmware/firmware_frame.h"
@@ -13,6 +14,7 @@
 #include "ui/main/main_form.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -21,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -41,10 +45,12 @@ protected:
     QTemporaryDir settingsDir;
     QTemporaryDir files;
     QTemporaryDir disk;
+    QTemporaryDir backups;
     test::SimProcess sim;
     test::SimProcess returned; // the device after the upload, with factory settings
     int codeQuestions = 0;
     std::vector<Shown> messages;
+    std::function<bool(const Shown&)> answer; // the user's answer; null: yes / OK
     std::vector<TFileDialogSpec> dialogs;
     std::unique_ptr<TMainFormFrm> form;
     test::FakeNotifier* notifier = nullptr;
@@ -52,7 +58,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(programDir.isValid() && settingsDir.isValid() && files.isValid() &&
-                    disk.isValid());
+                    disk.isValid() && backups.isValid());
         ASSERT_TRUE(test::CopyLanguageFile(programDir.path()));
     }
     void TearDown() override { form.reset(); }
@@ -62,10 +68,11 @@ protected:
             << sim.Error().toStdString();
         test::StoreMainPort(settingsDir.path(), sim.PortPath());
         TMainFormOptions options = test::BaseFormOptions(programDir.path(), settingsDir.path());
+        options.backupFolder = backups.path();
         options.messenger = [this](QWidget*, TMessageKind kind, const QString&,
                                    const QString& text) {
             messages.push_back({kind, text});
-            return true;
+            return answer ? answer(messages.back()) : true;
         };
         options.diskNotifierFactory = [this] {
             auto n = std::make_unique<test::FakeNotifier>();
@@ -132,6 +139,44 @@ protected:
 
     static QString T(const char* key) { return TGLanguage::Instance().Translate(key); }
     int Gauge() const { return Child<QProgressBar>("FirmwareUpdateGauge")->value(); }
+
+    [[nodiscard]] QStringList Backups() const {
+        return QDir(backups.path()).entryList({QStringLiteral("*.cfg")}, QDir::Files);
+    }
+
+    // Starts with "keep the settings" ticked and follows the device until its
+    // upload disk went away: the next arrival is its return.
+    void UploadKeepingTheSettings() {
+        ASSERT_NO_FATAL_FAILURE(ConnectDevice());
+        ShowFirmwarePage();
+        Choose(Write(QStringLiteral("a.fw"), test::FirmwareBytes('U')));
+        Child<QCheckBox>("keepDataChk")->setChecked(true);
+        Child<QPushButton>("StartBtn")->click();
+        ASSERT_EQ(form->FirmwareUpload().State(), TUploadState::WaitingForDisk);
+        ASSERT_TRUE(messages[0].text.contains(T("Yes")));
+        finder->present = true;
+        notifier->Arrive();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return form->FirmwareUpload().State() == TUploadState::WaitingForRemoval; },
+            kBoundMs));
+        finder->present = false;
+        notifier->Remove();
+        ASSERT_EQ(form->FirmwareUpload().State(), TUploadState::WaitingForDevice);
+    }
+
+    // The device back from the upload: factory codes unless told otherwise.
+    void DeviceReturns(const QStringList& options) {
+        ASSERT_TRUE(returned.Start(QStringList{"--user-code", "7086"} + options))
+            << returned.Error().toStdString();
+        form->Port().SetPortName(returned.PortPath());
+        messages.clear();
+        notifier->Arrive();
+    }
+
+    [[nodiscard]] bool WasShown(const QString& text) const {
+        return std::any_of(messages.begin(), messages.end(),
+                           [&](const Shown& m) { return m.text.contains(text); });
+    }
 };
 
 TEST_F(FirmwarePageTest, WithoutADeviceType_BrowseAsksToConnectFirst) {
@@ -228,26 +273,10 @@ TEST_F(FirmwarePageTest, WrongFileRefused_RightFileUploadedThroughTheWholeFlow) 
 // only takes the factory code; nobody is asked for a code.
 TEST_F(FirmwarePageTest, KeepData_WritesThePreviousSettingsIntoTheReturnedDevice) {
     ASSERT_NO_FATAL_FAILURE(StartSimAndForm());
-    ASSERT_NO_FATAL_FAILURE(ConnectDevice());
-    ShowFirmwarePage();
-    Choose(Write(QStringLiteral("a.fw"), test::FirmwareBytes('U')));
-    Child<QCheckBox>("keepDataChk")->setChecked(true);
-    Child<QPushButton>("StartBtn")->click();
-    ASSERT_EQ(form->FirmwareUpload().State(), TUploadState::WaitingForDisk);
-    ASSERT_TRUE(messages[0].text.contains(T("Yes")));
-    finder->present = true;
-    notifier->Arrive();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return form->FirmwareUpload().State() == TUploadState::WaitingForRemoval; },
-        kBoundMs));
-    finder->present = false;
-    notifier->Remove();
-
-    ASSERT_TRUE(returned.Start({"--admin-code", "7085", "--user-code", "7086"}))
-        << returned.Error().toStdString();
-    form->Port().SetPortName(returned.PortPath());
-    messages.clear();
-    notifier->Arrive();
+    ASSERT_NO_FATAL_FAILURE(UploadKeepingTheSettings());
+    // Kept before the command went, in the store File > Restore lists.
+    EXPECT_EQ(Backups().size(), 1);
+    ASSERT_NO_FATAL_FAILURE(DeviceReturns({"--admin-code", "7085"}));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return form->FirmwareUpload().State() == TUploadState::Idle; }, kBoundMs));
     ASSERT_FALSE(messages.empty());
@@ -257,6 +286,84 @@ TEST_F(FirmwarePageTest, KeepData_WritesThePreviousSettingsIntoTheReturnedDevice
     // The returned device now holds the earlier settings with their codes.
     EXPECT_TRUE(form->Link().ReadSettings(AdminCode.toLatin1(), true));
     EXPECT_FALSE(form->Link().ReadSettings("7085", true));
+}
+
+// A device that refuses the write back: the message names the backup and the
+// menu command that writes it, and the update is not called complete.
+TEST_F(FirmwarePageTest, KeepData_RefusedWriteBackNamesTheBackupAndClaimsNoSuccess) {
+    ASSERT_NO_FATAL_FAILURE(StartSimAndForm());
+    ASSERT_NO_FATAL_FAILURE(UploadKeepingTheSettings());
+    ASSERT_EQ(Backups().size(), 1);
+    const QString backup = QDir(backups.path()).filePath(Backups().first());
+    ASSERT_NO_FATAL_FAILURE(DeviceReturns({"--admin-code", "5555"})); // not the factory code
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form->FirmwareUpload().State() == TUploadState::Idle; }, kBoundMs));
+    EXPECT_TRUE(WasShown(T("firmwareKeepDataFailed")));
+    EXPECT_TRUE(WasShown(backup));
+    EXPECT_TRUE(WasShown(T("RestorePrevious")));
+    EXPECT_FALSE(WasShown(T("firmwareComplete")));
+    ASSERT_NO_FATAL_FAILURE(WaitUnlocked());
+    EXPECT_TRUE(Child<QPushButton>("StartBtn")->isEnabled());
+}
+
+// Another R52 plugged in while the updated one installs is not written; the
+// flow waits for the device that left, and a Cancel names the backup.
+TEST_F(FirmwarePageTest, KeepData_AnotherDeviceArrivingIsNotWritten) {
+    ASSERT_NO_FATAL_FAILURE(StartSimAndForm());
+    ASSERT_NO_FATAL_FAILURE(UploadKeepingTheSettings());
+    const QString backup = QDir(backups.path()).filePath(Backups().value(0));
+    ASSERT_NO_FATAL_FAILURE(DeviceReturns({"--admin-code", "7085", "--serial", "12345"}));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form->FirmwareUpload().State() == TUploadState::WaitingForDevice; },
+        kBoundMs));
+    ASSERT_NO_FATAL_FAILURE(WaitUnlocked());
+    EXPECT_FALSE(WasShown(T("firmwareComplete")));
+    EXPECT_TRUE(Child<QPushButton>("CancelBtn")->isEnabled());
+    Child<QPushButton>("CancelBtn")->click();
+    EXPECT_EQ(form->FirmwareUpload().State(), TUploadState::Idle);
+    EXPECT_TRUE(WasShown(T("firmwareNotWrittenBack")));
+    EXPECT_TRUE(WasShown(backup));
+    // The other device still has its factory settings.
+    ASSERT_NO_FATAL_FAILURE(ConnectDevice());
+    EXPECT_TRUE(form->Link().ReadSettings("7085", true));
+}
+
+// A folder at the file's name on the upload disk: nothing there changes, the
+// page says so and offers the copy again; once the user cleared the disk the
+// copy again completes on the still-mounted disk.
+TEST_F(FirmwarePageTest, FailedCopy_TheDiskKeepsItsFileAndTheCopyAgainCompletes) {
+    ASSERT_NO_FATAL_FAILURE(StartSimAndForm());
+    ASSERT_NO_FATAL_FAILURE(ConnectDevice());
+    ShowFirmwarePage();
+    const QByteArray content = test::FirmwareBytes('U', "R52P", QByteArray(3000, '\x42'));
+    Choose(Write(QStringLiteral("b.fw"), content));
+    ASSERT_TRUE(test::WriteAll(disk.filePath(QStringLiteral("r52.fw")), "old"));
+    ASSERT_TRUE(QDir(disk.path()).mkdir(QStringLiteral("b.fw")));
+    int questions = 0;
+    answer = [&](const Shown& m) {
+        if (m.kind != TMessageKind::Question || !m.text.startsWith(T("firmwareCopyFailed")))
+            return true;
+        ++questions;
+        EXPECT_TRUE(m.text.contains(TGLanguage::Instance().Translate(
+            QStringLiteral("firmwareDiskKeptOld"), {QStringLiteral("r52.fw")})));
+        EXPECT_TRUE(m.text.contains(T("firmwareCopyAgain")));
+        EXPECT_EQ(test::ReadAll(disk.filePath(QStringLiteral("r52.fw"))), QByteArray("old"));
+        EXPECT_TRUE(Child<QPushButton>("CancelBtn")->isEnabled());
+        EXPECT_TRUE(QDir(disk.path()).rmdir(QStringLiteral("b.fw")));
+        return true;
+    };
+    Child<QPushButton>("StartBtn")->click();
+    ASSERT_EQ(form->FirmwareUpload().State(), TUploadState::WaitingForDisk);
+    ASSERT_NO_FATAL_FAILURE(WaitUnlocked());
+    finder->present = true;
+    notifier->Arrive();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form->FirmwareUpload().State() == TUploadState::WaitingForRemoval; },
+        kBoundMs));
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(test::ReadAll(disk.filePath(QStringLiteral("b.fw"))), content);
+    EXPECT_FALSE(QFile::exists(disk.filePath(QStringLiteral("r52.fw"))));
+    EXPECT_EQ(Gauge(), 8);
 }
 
 TEST_F(FirmwarePageTest, Cancel_FreesThePageWhileWaitingForTheDisk) {

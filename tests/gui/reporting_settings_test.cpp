@@ -376,6 +376,7 @@ TEST_F(ReportingSettingsTest, BothFrequenciesRuleInUserMode) {
 
 TEST_F(ReportingSettingsTest, UserRightsGateTheNetworkControls) {
     CreateForm();
+    Child<QCheckBox>("network1OnChk")->click(); // a switched-off network has all off
     auto* protocolRight = new QCheckBox(form.get());
     protocolRight->setObjectName(QStringLiteral("ProtocolChk"));
     protocolRight->setChecked(true);

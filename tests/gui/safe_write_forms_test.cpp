@@ -1,17 +1,111 @@
 // The windows of safe writes: the changes question, the backup list, and the
 // recent-files list behind "Open last".
+#include "i18n/g_language.h"
 #include "ui/main/recent_files.h"
 #include "ui/main/restore_backup_form.h"
 #include "ui/main/write_changes_form.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace r52 {
 namespace {
+
+// Runs `answer` on the modal dialog once it is shown.
+void WhenShown(const std::function<void(QWidget&)>& answer) {
+    QTimer::singleShot(0, [answer] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        answer(*dialog);
+    });
+}
+
+// The rows of a grid as "cell|cell|..." lines.
+QStringList Rows(QWidget& dialog, const char* grid) {
+    auto* table = dialog.findChild<QTableWidget*>(QString::fromLatin1(grid));
+    EXPECT_NE(table, nullptr) << grid;
+    QStringList rows;
+    for (int r = 0; table && r < table->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table->columnCount(); ++c)
+            cells << (table->item(r, c) ? table->item(r, c)->text() : QString());
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+// The changes of a write that stamps the date, changes network 1's account ID
+// and the administrator code, as the core lists them.
+std::vector<TSettingChange> SampleChanges() {
+    TConfigView device;
+    device.settings.SetDateStamp(QDate(2026, 12, 1));
+    (void)device.settings.SetAdminCode("1234");
+    TSettingsImage next = device.settings;
+    next.SetDateStamp(QDate(2026, 12, 13));
+    next.SetAccountId(ReportingNetwork::Net1, 42);
+    (void)next.SetAdminCode("4321");
+    return ListSettingChanges(device, next.Record());
+}
+
+// The changes question and the restore list in the user's words and language,
+// with the build's language file; codes are never shown.
+class SettingWordsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TGLanguage& lang = TGLanguage::Instance();
+        lang.SetProgramDirectory(QStringLiteral(R52_BIN_DIR));
+        ASSERT_EQ(lang.LoadLanguageFile().status, LanguageLoadStatus::Loaded);
+        (void)lang.SwitchLanguage(QStringLiteral("English"));
+    }
+    void TearDown() override {
+        (void)TGLanguage::Instance().SwitchLanguage(QStringLiteral("English"));
+    }
+
+    // The rows the real changes question shows; it is cancelled.
+    static QStringList QuestionRows(const std::vector<TSettingChange>& changes) {
+        QStringList rows;
+        WhenShown([&rows](QWidget& d) {
+            rows = Rows(d, "NoLangChangesGrd");
+            d.findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
+        });
+        bool askAgain = true;
+        EXPECT_FALSE(AskWriteChanges(nullptr, changes, askAgain));
+        return rows;
+    }
+};
+
+TEST_F(SettingWordsTest, ChangesQuestion_NamesSettingsAsThePagesDoInTheUsersLanguage) {
+    const auto changes = SampleChanges();
+    EXPECT_EQ(QuestionRows(changes),
+              (QStringList{"|Administrator code||changed (codes are not shown)",
+                           "|Date of last change|2026-12-01|2026-12-13", "1|Account ID|0|42"}));
+    ASSERT_TRUE(TGLanguage::Instance().SwitchLanguage(QStringLiteral("Deutsch")));
+    EXPECT_EQ(
+        QuestionRows(changes),
+        (QStringList{"|Administratorcode||geändert (Codes werden nicht angezeigt)",
+                     "|Datum der letzten Änderung|2026-12-01|2026-12-13", "1|Account-ID|0|42"}));
+}
+
+TEST_F(SettingWordsTest, RestoreList_NamesSettingsWithTheirNetwork) {
+    const QDateTime t(QDate(2026, 12, 13), QTime(12, 0), Qt::UTC);
+    QStringList rows;
+    WhenShown([&rows](QWidget& d) {
+        rows = Rows(d, "NoLangBackupsGrd");
+        d.findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
+    });
+    EXPECT_EQ(ChooseBackup(nullptr, {{"/b/new.cfg", t, true, SampleChanges()}}), -1);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(
+        rows[0].endsWith("|3: Administrator code, Date of last change, Network 1 Account ID"))
+        << rows[0].toStdString();
+}
 
 TEST(WriteChangesForm, Changes_AreShownOneRowEachWithTheirNetwork) {
     TWriteChangesFrm form;
@@ -44,7 +138,7 @@ TEST(RestoreBackupForm, UnreadableBackups_CannotBeChosen) {
     ASSERT_NE(restore, nullptr);
     ASSERT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(form.Selected(), 0); // the newest is offered first
-    EXPECT_TRUE(grid->item(0, 1)->text().contains("rf (1)"));
+    EXPECT_TRUE(grid->item(0, 1)->text().startsWith("1: "));
     EXPECT_TRUE(restore->isEnabled());
     grid->selectRow(1);
     EXPECT_EQ(form.Selected(), 1);

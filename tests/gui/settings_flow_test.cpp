@@ -235,6 +235,22 @@ TEST_F(SettingsFlowTest, ReadWithTheUserCodeGivesUserModeWithTheDevicesRights) {
     EXPECT_FALSE(form->Granted(QStringLiteral("powerChk")));
 }
 
+// The mode follows the bytes the held code is sent as. A code with a
+// character the device cannot store is never sent as a look-alike ("?123"
+// would open a device whose user code it is, while its text matched no code
+// and left administrator mode on); a Latin-1 code is sent as its one byte
+// per character.
+TEST_F(SettingsFlowTest, CodeModeFollowsTheBytesSentNotTheTextTyped) {
+    Start({"--user-code", "?123"});
+    const bool euro = Read(QStringLiteral("\u20AC123"));
+    EXPECT_FALSE(euro);
+    EXPECT_FALSE(euro && form->AdminMode()) << "a user-code holder in administrator mode";
+    EXPECT_TRUE(Read(QStringLiteral("?123")));
+    EXPECT_FALSE(form->AdminMode());
+    EXPECT_TRUE(Read(Admin));
+    EXPECT_TRUE(form->AdminMode());
+}
+
 TEST_F(SettingsFlowTest, ReadSaveOpenSaveKeepsEveryByteOfTheDevice) {
     Start();
     const TDeviceFrame device = DeviceImage();
@@ -555,6 +571,32 @@ TEST_F(SettingsFlowTest, WriteShowsTheChangesKeepsABackupAndRestoreUndoesIt) {
     EXPECT_EQ(Backups(backupDir.path()).size(), 2);             // the restore kept one as well
 }
 
+// A backup puts the device back also after its administrator code changed:
+// the device's current administrator code decides, not the codes the backup
+// held. The changes question names the code change without showing a code.
+TEST_F(SettingsFlowTest, BackupRestoresTheDeviceAfterItsAdminCodeChanged) {
+    Start();
+    const TDeviceFrame original = DeviceImage();
+    ASSERT_TRUE(Read(Admin));
+    Child<QLineEdit>("AdminCodeEdt")->setText(QStringLiteral("4321"));
+    ASSERT_TRUE(form->Workflow().WriteButton());
+    ASSERT_EQ(shownChanges.size(), 1u);
+    const auto code = std::find_if(shownChanges[0].begin(), shownChanges[0].end(),
+                                   [](const TSettingChange& c) { return c.field == "adminCode"; });
+    ASSERT_NE(code, shownChanges[0].end());
+    EXPECT_TRUE(code->secret);
+    EXPECT_TRUE(code->before.isEmpty() && code->after.isEmpty());
+    EXPECT_EQ(TSettingsImage(DeviceImage(QStringLiteral("4321"))).AdminCode(), "4321");
+
+    // The held code no longer opens the device: it is asked for, the new one given.
+    codeAnswers = {QStringLiteral("4321")};
+    chosenBackup = 0;
+    ASSERT_TRUE(form->SafeWrite().RestorePrevious()) << Boxes().join(u'\n').toStdString();
+    EXPECT_TRUE(Boxes().filter(QStringLiteral("badAccessCode")).isEmpty());
+    EXPECT_EQ(Comparable(DeviceImage(Admin)), Comparable(original));
+    EXPECT_EQ(TSettingsImage(DeviceImage(Admin)).AdminCode(), Admin.toLatin1());
+}
+
 TEST_F(SettingsFlowTest, CancelledChangesQuestionSendsNothingAndTheOptionStopsAsking) {
     Start();
     const TDeviceFrame original = DeviceImage();
@@ -611,6 +653,40 @@ TEST_F(SettingsFlowTest, OpenLastOpensTheMostRecentFileAlsoInTheNextRun) {
     codeAnswers = {Admin};
     EXPECT_FALSE(form->OpenLast());
     EXPECT_EQ(form->SafeWrite().Recent().Files(), QStringList{File("older.cfg")});
+}
+
+// A file whose settings frame passes its check value but stops early would
+// write zeros for every byte it lacks: the window's Open refuses it, saying
+// which file and how long, and leaves the data shown as it was.
+TEST_F(SettingsFlowTest, OpenRefusesAShortSettingsFrameAndSaveSaysWhyItFailed) {
+    Start();
+    ASSERT_TRUE(Read(Admin));
+    nextFile = File("site.cfg");
+    ASSERT_TRUE(form->Workflow().Save());
+    const OpenConfigResult file = OpenConfigFile(nextFile, {});
+    TDeviceFrame settings = BuildSettingsFileFrame(file.settingsFrame, "1234");
+    settings.SetLength(static_cast<uint16_t>(FrameHeaderSize + 100));
+    SetFrameCrc(settings);
+    QByteArray bytes = test::ReadAll(nextFile);
+    bytes.chop(static_cast<qsizetype>(FrameMaxSize));
+    ASSERT_TRUE(test::WriteAll(File("short.cfg"), bytes + EncodeFrame(settings)));
+    events.clear();
+    codeAnswers = {Admin};
+    nextFile = File("short.cfg");
+    EXPECT_FALSE(form->Workflow().Open());
+    EXPECT_FALSE(form->Workflow().OpenedFromFile());
+    ASSERT_EQ(events.size(), 1) << events.join(u'|').toStdString();
+    EXPECT_TRUE(events[0].contains(T("ErrorLoadSettings"))) << events[0].toStdString();
+    EXPECT_TRUE(events[0].contains(File("short.cfg") + ": The settings record is 119 bytes long"))
+        << events[0].toStdString();
+
+    events.clear();
+    nextFile = File("no-such-folder/site.cfg");
+    EXPECT_FALSE(form->Workflow().Save());
+    ASSERT_EQ(events.size(), 1) << events.join(u'|').toStdString();
+    EXPECT_TRUE(events[0].contains(T("ErrorSaveSettings"))) << events[0].toStdString();
+    EXPECT_TRUE(events[0].contains(nextFile + ": ")) << events[0].toStdString();
+    EXPECT_TRUE(events[0].contains("No such file or directory")) << events[0].toStdString();
 }
 
 } // namespace

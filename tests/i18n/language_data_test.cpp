@@ -2,6 +2,7 @@
 #include "i18n/g_language.h"
 #include "i18n/language_file.h"
 #include "i18n/language_table.h"
+#include "settings/field_table.h"
 
 #include <QFile>
 #include <QSet>
@@ -92,6 +93,29 @@ TEST(ShippedLanguages, TableIsCompleteInEveryLanguage) {
     for (const char* key : kRequiredKeys) {
         SCOPED_TRACE(key);
         EXPECT_NE(Find(table, key), nullptr);
+    }
+}
+
+// Every setting that the changes question and the restore list name has its
+// label in every language, with a "%s" exactly when it takes a subject.
+TEST(ShippedLanguages, EverySettingOfTheFieldTableHasItsLabelInEveryLanguage) {
+    const LanguageFile table = ShippedTable();
+    const auto placeholders = [&table](const QString& key, qsizetype count) {
+        const LanguageEntry* entry = Find(table, key);
+        ASSERT_NE(entry, nullptr) << key.toStdString();
+        for (const QString& text : entry->texts)
+            EXPECT_EQ(text.count(QLatin1String("%s")), count) << key.toStdString();
+    };
+    placeholders(QStringLiteral("settingOfNetwork"), 2);
+    for (const TNamedField& f : ListFields(TConfigView{})) {
+        if (!f.name.startsWith(QLatin1String("settings.")) || f.compare == TFieldCompare::Never)
+            continue;
+        SCOPED_TRACE(f.name.toStdString());
+        ASSERT_FALSE(f.label.key.isEmpty());
+        placeholders(f.label.key, f.label.subject.isEmpty() ? 0 : 1);
+        if (f.label.subjectIsKey) {
+            EXPECT_NE(Find(table, f.label.subject), nullptr) << f.label.subject.toStdString();
+        }
     }
 }
 

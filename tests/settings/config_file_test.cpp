@@ -223,6 +223,52 @@ TEST(ConfigFile, OpenChecksNameTheirKeys) {
     }
 }
 
+// A settings frame with a valid check value that stops early would reach the
+// device with zeros for every byte it lacks: refused, saying how long it is.
+TEST(ConfigFile, SettingsFrameShorterThanTheWholeRecordIsRefused) {
+    const TDeviceFrame info = InfoFrame("V121122 R52C");
+    const std::size_t lengths[] = {FrameHeaderSize, FrameHeaderSize + 256, FrameMaxSize - 1};
+    for (const std::size_t length : lengths) {
+        SCOPED_TRACE(length);
+        TDeviceFrame settings = BuildSettingsFileFrame(SettingsRecord(), "123456");
+        settings.SetLength(static_cast<uint16_t>(length));
+        SetFrameCrc(settings);
+        const OpenConfigResult r = ParseConfigFile(AsBytes(FileOf({info, settings})), {});
+        EXPECT_EQ(r.errorKey, "ErrorLoadSettings");
+        EXPECT_TRUE(r.detail.contains(QStringLiteral("is %1 bytes long and holds %2 of its 510")
+                                          .arg(length)
+                                          .arg(length - FrameHeaderSize)))
+            << r.detail.toStdString();
+        EXPECT_TRUE(r.detail.contains("529")) << r.detail.toStdString();
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("short.cfg");
+    TDeviceFrame settings = BuildSettingsFileFrame(SettingsRecord(), "123456");
+    settings.SetLength(119);
+    SetFrameCrc(settings);
+    ASSERT_TRUE(WriteAll(path, FileOf({info, settings})));
+    const OpenConfigResult opened = OpenConfigFile(path, {});
+    EXPECT_EQ(opened.errorKey, "ErrorLoadSettings");
+    EXPECT_TRUE(opened.detail.startsWith(path + ": ")) << opened.detail.toStdString();
+}
+
+TEST(ConfigFile, FailedOpenAndSaveSayWhy) {
+    QTemporaryDir dir;
+    const OpenConfigResult missing = OpenConfigFile(dir.filePath("none.cfg"), {});
+    EXPECT_TRUE(missing.detail.contains("none.cfg: No such file")) << missing.detail.toStdString();
+    QString reason;
+    EXPECT_EQ(SaveConfigFile(dir.filePath("no/such/dir/a.cfg"), GoldenParts(), &reason),
+              "ErrorSaveSettings");
+    EXPECT_FALSE(reason.isEmpty());
+    {
+        FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.ok());
+        EXPECT_EQ(SaveConfigFile(dir.filePath("big.cfg"), GoldenParts(), &reason),
+                  "ErrorSaveSettings");
+    }
+    EXPECT_TRUE(reason.contains("File too large")) << reason.toStdString();
+}
+
 TEST(ConfigFile, LastFrameOfAnotherTypeIsReportedNotTaken) {
     const QByteArray file =
         FileOf({InfoFrame("V121122 R52C"), FrameOf(12, "[x]"), FrameOf(5, "abc")});

@@ -1,8 +1,14 @@
 #include "ui/firmware/window_firmware_device.h"
 
 #include "link/data_communication.h"
+#include "protocol/packet_manager.h"
+#include "settings/backup_store.h"
+#include "settings/device_info.h"
 #include "ui/diagnostics/wait_form.h"
 #include "ui/window_services.h"
+
+#include <QDateTime>
+#include <algorithm>
 
 namespace r52 {
 
@@ -51,6 +57,37 @@ int TWindowFirmwareDevice::CheckDeviceAccess() {
     if (buffer.size() == static_cast<qsizetype>(FrameMaxSize))
         checkedSettings_ = buffer;
     return mode;
+}
+
+QString TWindowFirmwareDevice::DeviceSerial() const {
+    return TBackupStore::DeviceName(ParseDeviceInfo(window_.PacketManager().Get(1)->Record()));
+}
+
+// In the store SetBackupStore names.
+QString TWindowFirmwareDevice::StoreBackup(const QByteArray& record, QString& error) {
+    TDeviceFrame settings;
+    std::copy_n(record.cbegin(), std::min<qsizetype>(record.size(), FrameMaxSize),
+                settings.bytes.begin());
+    const ConfigFileParts parts{window_.PacketManager().Get(1)->Record(),
+                                window_.Link().TextBuffer(), settings,
+                                window_.CurrentAccessCode().toLatin1()};
+    const TBackupStore* store = backupStore_ ? backupStore_() : nullptr;
+    if (!store) {
+        error = QStringLiteral("no backup store");
+        return {};
+    }
+    return store->Store(parts, QDateTime::currentDateTime(), error);
+}
+
+// The quiet open first: an arrival that brought no serial port is no error
+// to show. The connect reads the device information with its serial number.
+TReturnedDevice TWindowFirmwareDevice::ConnectReturned(const QString& serial) {
+    if (!OpenPort() || !window_.Connect(false))
+        return TReturnedDevice::NotFound;
+    if (DeviceSerial() == serial)
+        return TReturnedDevice::Connected;
+    window_.Disconnect();
+    return TReturnedDevice::OtherDevice;
 }
 
 QString TWindowFirmwareDevice::CurrentAccessCode() const {

@@ -7,6 +7,7 @@
 
 namespace r52 {
 
+class TBackupStore;
 class TDeviceServices;
 
 // The main window's device operations, as the firmware upload needs them.
@@ -21,6 +22,12 @@ public:
     void SetSettingsWriter(std::function<bool(const QByteArray&)> writer) {
         writer_ = std::move(writer);
     }
+    // Where the settings read before the upload are kept: the store of the
+    // window's safe writes, so File > "Restore previous device settings..."
+    // offers them. Unset, no backup can be kept.
+    void SetBackupStore(std::function<const TBackupStore*()> store) {
+        backupStore_ = std::move(store);
+    }
 
     bool OpenPort() override;
     void ClosePort() override;
@@ -30,6 +37,9 @@ public:
     QString FirmwareVersion() const override;
     int CheckDeviceAccess() override;
     QByteArray CheckedSettings() const override { return checkedSettings_; }
+    QString DeviceSerial() const override;
+    QString StoreBackup(const QByteArray& record, QString& error) override;
+    TReturnedDevice ConnectReturned(const QString& serial) override;
     QString CurrentAccessCode() const override;
     void SetCurrentAccessCode(const QString& code) override;
     bool StartFirmwareUpdate(const QString& code, TProgressGauge* gauge,
@@ -43,6 +53,7 @@ private:
     TPortLister lister_;
     std::function<int()> accessCheck_;
     std::function<bool(const QByteArray&)> writer_;
+    std::function<const TBackupStore*()> backupStore_;
     QByteArray checkedSettings_;
 };
 

@@ -1,7 +1,9 @@
 #include "ui/main/access_code_form.h"
 
 #include "i18n/g_language.h"
+#include "settings/access_code.h"
 #include "settings/settings_layout.h"
+#include "ui/widget_names.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -20,7 +22,8 @@ constexpr int MaxCode = static_cast<int>(settings_layout::AccessCodeWidth);
 } // namespace
 
 TAccessCodeFrm::TAccessCodeFrm(QWidget* parent)
-    : QDialog(parent), accessCodeEdt_(new QLineEdit(this)), rememberChk_(new QCheckBox(this)),
+    : QDialog(parent), accessCodeEdt_(new QLineEdit(this)),
+      hintLab_(Named(new QLabel(this), "NoLangCodeHintLab")), rememberChk_(new QCheckBox(this)),
       okBtn_(new QPushButton(this)) {
     setObjectName(QStringLiteral("AccessCodeFrm"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -32,11 +35,14 @@ TAccessCodeFrm::TAccessCodeFrm(QWidget* parent)
     accessCodeEdt_->setEchoMode(QLineEdit::Password);
     accessCodeEdt_->setMaxLength(MaxCode);
     okBtn_->setDefault(true);
+    hintLab_->setWordWrap(true);
+    hintLab_->hide();
     auto* grid = new QGridLayout(this);
     grid->addWidget(label, 0, 0);
     grid->addWidget(accessCodeEdt_, 0, 1);
-    grid->addWidget(rememberChk_, 1, 0, 1, 2);
-    grid->addWidget(okBtn_, 2, 1, Qt::AlignRight);
+    grid->addWidget(hintLab_, 1, 0, 1, 2);
+    grid->addWidget(rememberChk_, 2, 0, 1, 2);
+    grid->addWidget(okBtn_, 3, 1, Qt::AlignRight);
     connect(accessCodeEdt_, &QLineEdit::textChanged, this, &TAccessCodeFrm::UpdateOk);
     connect(okBtn_, &QPushButton::clicked, this, &QDialog::accept);
     UpdateOk();
@@ -54,10 +60,13 @@ void TAccessCodeFrm::SetRemember(bool on) {
     rememberChk_->setChecked(on);
 }
 
-// The mask: OK only with 4 to 6 characters.
+// The mask: OK only with 4 to 6 characters the device can store.
 void TAccessCodeFrm::UpdateOk() {
-    const qsizetype n = accessCodeEdt_->text().size();
-    okBtn_->setEnabled(n >= MinCode && n <= MaxCode);
+    const QString text = accessCodeEdt_->text();
+    const QString bad = UnstorableCodeChar(text);
+    hintLab_->setText(bad.isEmpty() ? QString() : T(QStringLiteral("codeCharNotStored"), {bad}));
+    hintLab_->setVisible(!bad.isEmpty());
+    okBtn_->setEnabled(bad.isEmpty() && text.size() >= MinCode && text.size() <= MaxCode);
 }
 
 bool RunAccessCodeDialog(QWidget* parent, QString& code, bool& remember) {

@@ -3,13 +3,16 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace r52 {
 
-// Asks for the access code: 4 to 6 characters of any kind, shown as stars,
-// and whether to remember it. OK is the default button; closing cancels.
+// Asks for the access code: 4 to 6 characters the device can store, shown as
+// stars, and whether to remember it. A character the device cannot store is
+// named below the edit and keeps OK disabled. OK is the default button;
+// closing cancels.
 class TAccessCodeFrm : public QDialog {
     Q_OBJECT
 public:
@@ -23,6 +26,7 @@ private:
     void UpdateOk();
 
     QLineEdit* accessCodeEdt_;
+    QLabel* hintLab_;
     QCheckBox* rememberChk_;
     QPushButton* okBtn_;
 };

@@ -1,6 +1,7 @@
 #include "ui/main/control_bindings.h"
 
 #include "i18n/g_language.h"
+#include "settings/access_code.h"
 #include "settings/config_data_module.h"
 #include "settings/device_info.h"
 #include "settings/memory_tables.h"
@@ -493,10 +494,15 @@ R52DataBinder::Routine TControlBindings::AfterShow(TBindRoutine routine, const T
                 ParseDeviceInfo(b.Owner().Record()).profileText);
         };
     case R::CodeMode:
-        return [this, &row](R52DataBinder&) {
-            const auto* edit = qobject_cast<QLineEdit*>(Find(row.target));
-            const QString held = form_.CurrentAccessCode();
-            if (edit && !held.isEmpty() && edit->text() == held)
+        // Decided on the bytes the held code is sent as, never on texts: two
+        // texts can share one byte form.
+        return [this, &row](R52DataBinder& b) {
+            const auto held = AccessCodeBytes(form_.CurrentAccessCode());
+            const auto field = b.Field().first(std::min(b.Field().size(), AccessCodeSlot));
+            const QByteArray stored(reinterpret_cast<const char*>(field.data()),
+                                    static_cast<qsizetype>(field.size()));
+            const qsizetype nul = stored.indexOf('\0');
+            if (held && !held->isEmpty() && *held == (nul < 0 ? stored : stored.left(nul)))
                 form_.SetAdminMode(row.adminCode);
         };
     case R::RightApplied:

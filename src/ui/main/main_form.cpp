@@ -151,6 +151,8 @@ void TMainFormFrm::DispatchRecord(const TDeviceFrame& record, bool fromDevice) {
         packetManager_->Dispatch(record);
         return;
     }
+    if (fromDevice)
+        workflow_->UseConnectedCatalogue();
     emit events_->SettingsAboutToLoad(fromDevice);
     packetManager_->Dispatch(record);
     emit events_->SettingsLoaded(fromDevice);
@@ -372,6 +374,7 @@ void TMainFormFrm::CreateFirmwareUpload() {
         std::copy_n(record.cbegin(), FrameMaxSize, image.bytes.begin());
         return workflow_->WriteSettingsToDevice(true, false, &image);
     });
+    firmwareDevice_->SetBackupStore([this] { return &safeWrite_->Backups(); });
     firmwareUpload_->SetDevice(firmwareDevice_.get());
     firmwareFra_->SetMessenger(messenger_);
     if (options_.fileChooser)
@@ -423,7 +426,8 @@ void TMainFormFrm::RebuildTree() {
     QStringList keys = {QStringLiteral("MainTvi"), QStringLiteral("ReportingTvi")};
     if (adminMode_)
         keys << QStringLiteral("SettingsTvi") << QStringLiteral("FirmwareTvi");
-    if (!adminMode_ && currentPage_ == settings2Tbs_) {
+    // A page the mode hides is never left on screen.
+    if (!adminMode_ && (currentPage_ == settings2Tbs_ || currentPage_ == firmwareTbs_)) {
         currentPage_ = mainTbs_;
         currentPageKey_ = QStringLiteral("MainTvi");
         mainPageControl_->setCurrentWidget(mainTbs_);
@@ -502,7 +506,10 @@ void TMainFormFrm::SetBusy(bool busy) {
 
 void TMainFormFrm::UpdateButtons() {
     openLastBtn_->setEnabled(safeWrite_ && !safeWrite_->Recent().Files().isEmpty());
-    writeBtn_->setEnabled(connected_ && dataLoaded_ && !firmwareTooOld_);
+    // Settings opened from a file may be written without a device shown
+    // yet: Write connects first.
+    const bool fromFile = workflow_ && workflow_->OpenedFromFile();
+    writeBtn_->setEnabled((connected_ || fromFile) && dataLoaded_ && !firmwareTooOld_);
     saveBtn_->setEnabled(dataLoaded_ && !firmwareTooOld_);
     connectionFra_->RestoreButton()->setEnabled(adminMode_ && !firmwareTooOld_);
     firmwareTbs_->setEnabled(true);
@@ -535,7 +542,7 @@ void TMainFormFrm::SetConnected(bool connected) {
 // ---------------------------------------------------------------- device
 
 bool TMainFormFrm::ReadDeviceInformation() {
-    const QString modelBefore = statusDevPanel_->text();
+    const QString modelBefore = protocolCatalogue_->Model();
     ShowWaitWindow(*this);
     if (!link_->ReadDeviceStatus()) {
         ShowError(link_->ErrorKey().isEmpty() ? QStringLiteral("ErrorNoResponse")
@@ -546,9 +553,7 @@ bool TMainFormFrm::ReadDeviceInformation() {
         ShowError(link_->ErrorKey());
         return false;
     }
-    protocolCatalogue_->AppendText(link_->ProfileText());
-    if (statusDevPanel_->text() != modelBefore)
-        emit events_->DeviceModelChanged();
+    workflow_->CatalogueAfterConnect(modelBefore);
     return true;
 }
 

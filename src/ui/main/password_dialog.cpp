@@ -1,6 +1,7 @@
 #include "ui/main/password_dialog.h"
 
 #include "i18n/g_language.h"
+#include "settings/access_code.h"
 #include "settings/settings_layout.h"
 #include "ui/widget_names.h"
 
@@ -31,7 +32,8 @@ TPasswordDlg::TPasswordDlg(bool askOldCode, TMessenger messenger, QWidget* paren
       oldPasswordLab_(Named(new QLabel(this), "OldPasswordLab")),
       oldPasswordEdt_(CodeEdit(this, "OldPasswordEdt")),
       newPasswordEdt_(CodeEdit(this, "NewPasswordEdt")),
-      repeatNewPassEdt_(CodeEdit(this, "repeatNewPassEdt")), okBtn_(new QPushButton(this)),
+      repeatNewPassEdt_(CodeEdit(this, "repeatNewPassEdt")),
+      hintLab_(Named(new QLabel(this), "NoLangCodeHintLab")), okBtn_(new QPushButton(this)),
       cancelBtn_(new QPushButton(this)) {
     setObjectName(QStringLiteral("PasswordDlg"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -45,11 +47,14 @@ TPasswordDlg::TPasswordDlg(bool askOldCode, TMessenger messenger, QWidget* paren
     grid->addWidget(newPasswordEdt_, 1, 1);
     grid->addWidget(Named(new QLabel(this), "repeatNewPassLab"), 2, 0);
     grid->addWidget(repeatNewPassEdt_, 2, 1);
+    hintLab_->setWordWrap(true);
+    hintLab_->hide();
+    grid->addWidget(hintLab_, 3, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(okBtn_);
     buttons->addWidget(cancelBtn_);
-    grid->addLayout(buttons, 3, 0, 1, 2);
+    grid->addLayout(buttons, 4, 0, 1, 2);
     oldPasswordLab_->setEnabled(askOldCode);
     oldPasswordEdt_->setEnabled(askOldCode);
     for (QLineEdit* edit : {oldPasswordEdt_, newPasswordEdt_, repeatNewPassEdt_})
@@ -71,15 +76,30 @@ QString TPasswordDlg::NewCode() const {
     return newPasswordEdt_->text();
 }
 
+// The first character of the three edits that the device cannot store.
+QString TPasswordDlg::UnstorableChar() const {
+    for (const QLineEdit* edit : {oldPasswordEdt_, newPasswordEdt_, repeatNewPassEdt_}) {
+        const QString bad = UnstorableCodeChar(edit->text());
+        if (!bad.isEmpty())
+            return bad;
+    }
+    return {};
+}
+
 void TPasswordDlg::UpdateOk() {
+    const QString bad = UnstorableChar();
+    hintLab_->setText(bad.isEmpty() ? QString() : T(QStringLiteral("codeCharNotStored"), {bad}));
+    hintLab_->setVisible(!bad.isEmpty());
     const bool oldOk = !AsksOldCode() || oldPasswordEdt_->text().size() >= MinCode;
-    okBtn_->setEnabled(oldOk && newPasswordEdt_->text().size() >= MinCode &&
+    okBtn_->setEnabled(bad.isEmpty() && oldOk && newPasswordEdt_->text().size() >= MinCode &&
                        repeatNewPassEdt_->text().size() >= MinCode);
 }
 
 // OK closes only with a new code of 4 or more characters typed twice alike.
 void TPasswordDlg::done(int result) {
     if (result == QDialog::Accepted) {
+        if (!UnstorableChar().isEmpty())
+            return; // the hint below the edits says why
         if (newPasswordEdt_->text() != repeatNewPassEdt_->text()) {
             messenger_(this, TMessageKind::Error, QString(), T("wrongRepeatedPass"));
             return;

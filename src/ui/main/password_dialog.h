@@ -11,7 +11,8 @@ class QPushButton;
 namespace r52 {
 
 // Changes one access code: the current code (when asked), the new code and
-// its repetition, each 4 to 6 characters shown as stars.
+// its repetition, each 4 to 6 characters shown as stars. A character the
+// device cannot store is named below the edits and keeps OK disabled.
 class TPasswordDlg : public QDialog {
     Q_OBJECT
 public:
@@ -24,6 +25,7 @@ public:
     void done(int result) override;
 
 private:
+    [[nodiscard]] QString UnstorableChar() const;
     void UpdateOk();
 
     TMessenger messenger_;
@@ -31,6 +33,7 @@ private:
     QLineEdit* oldPasswordEdt_;
     QLineEdit* newPasswordEdt_;
     QLineEdit* repeatNewPassEdt_;
+    QLabel* hintLab_;
     QPushButton* okBtn_;
     QPushButton* cancelBtn_;
 };

@@ -1,6 +1,7 @@
 #include "ui/main/restore_backup_form.h"
 
 #include "i18n/g_language.h"
+#include "ui/main/write_changes_form.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -21,8 +22,8 @@ QTableWidgetItem* Cell(const QString& text, const QString& tip) {
     return item;
 }
 
-// "3: accountId (1), codes.test.event (2), power (1)" - the count and the
-// fields, each with its network.
+// "2: Network 1 Account ID, Date of last change" - the count and the
+// settings in the user's words, each with its network.
 QString DifferenceText(const TBackupChoice& b) {
     TGLanguage& lang = TGLanguage::Instance();
     if (!b.readable)
@@ -31,14 +32,18 @@ QString DifferenceText(const TBackupChoice& b) {
         return lang.Translate(QStringLiteral("backupSameAsDevice"));
     QStringList names;
     for (const TSettingChange& c : b.differences)
-        names << (c.network == 0 ? c.field : QStringLiteral("%1 (%2)").arg(c.field).arg(c.network));
+        names << SettingWords(c, true);
     return QStringLiteral("%1: %2").arg(b.differences.size()).arg(names.join(QStringLiteral(", ")));
 }
 
+// One line per setting: its words, the device's value and the backup's.
 QString DifferenceLines(const TBackupChoice& b) {
     QStringList lines;
     for (const TSettingChange& c : b.differences)
-        lines << ChangeLine(c);
+        lines
+            << (c.secret
+                    ? QStringLiteral("%1: %2").arg(SettingWords(c, true), ShownNewValue(c))
+                    : QStringLiteral("%1: %2 -> %3").arg(SettingWords(c, true), c.before, c.after));
     return lines.join(u'\n');
 }
 

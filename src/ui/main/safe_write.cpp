@@ -4,6 +4,7 @@
 #include "i18n/g_language.h"
 #include "link/data_communication.h"
 #include "protocol/packet_manager.h"
+#include "settings/access_code.h"
 #include "settings/device_workflow.h"
 #include "ui/main/settings_workflow.h"
 #include "ui/main/write_changes_form.h"
@@ -31,6 +32,10 @@ TSafeWrite::TSafeWrite(TDeviceServices& form, TSettingsWorkflow& workflow, QSett
       backups_(backupFolder.isEmpty() ? TBackupStore::DefaultFolder() : backupFolder),
       recent_(settings), answer_(std::move(answer)), chooser_(std::move(chooser)) {}
 
+QByteArray TSafeWrite::HeldCode() const {
+    return AccessCodeBytes(form_.CurrentAccessCode()).value_or(QByteArray());
+}
+
 bool TSafeWrite::AskBeforeWrite() const {
     return settings_.value(AskKey(), true).toBool();
 }
@@ -52,7 +57,7 @@ TConfigView TSafeWrite::DeviceView(const TDeviceFrame& device) const {
     readout.info = ParseDeviceInfo(readout.infoFrame);
     readout.profileText = form_.Link().TextBuffer();
     readout.settingsRecord = device;
-    return MakeConfigView(readout, form_.CurrentAccessCode().toLatin1());
+    return MakeConfigView(readout, HeldCode());
 }
 
 bool TSafeWrite::Confirm(const std::vector<TSettingChange>& changes) {
@@ -73,9 +78,8 @@ bool TSafeWrite::Confirm(const std::vector<TSettingChange>& changes) {
 
 bool TSafeWrite::KeepBackup(const TConfigView& view, const TDeviceFrame& device) {
     QString error;
-    const QString path = backups_.Store(
-        {view.infoFrame, view.profileText, device, form_.CurrentAccessCode().toLatin1()},
-        QDateTime::currentDateTime(), error);
+    const QString path = backups_.Store({view.infoFrame, view.profileText, device, HeldCode()},
+                                        QDateTime::currentDateTime(), error);
     if (path.isEmpty()) {
         DevLog(QStringLiteral("Backup failed: ") + error);
         Show(TMessageKind::Error,
@@ -121,8 +125,13 @@ bool TSafeWrite::RestorePrevious() {
         return false;
     const QString& path = choices[static_cast<std::size_t>(chosen)].path;
     const OpenConfigResult file = OpenConfigFile(path, {});
-    const TFileWritePlan plan =
-        PlanFileWrite(file, device, form_.CurrentAccessCode().toLatin1(), QDate::currentDate());
+    // A backup of this device: the device's current codes decide, whatever
+    // codes it held when the backup was taken.
+    const TDeviceInfo info = ParseDeviceInfo(form_.PacketManager().Get(1)->Record());
+    const bool sameDevice =
+        file.info.hasSerial && info.hasSerial && file.info.serial == info.serial;
+    const TFileWritePlan plan = PlanFileWrite(
+        file, device, TFileWriteCodes{HeldCode(), {}, sameDevice}, QDate::currentDate());
     if (!plan.errorKey.isEmpty()) {
         Show(TMessageKind::Error, T(plan.errorKey) + QStringLiteral("\n\n") + plan.detail);
         return false;

@@ -48,6 +48,8 @@ public:
     [[nodiscard]] const TBackupStore& Backups() const { return backups_; }
 
 private:
+    // The held code as the device receives it.
+    [[nodiscard]] QByteArray HeldCode() const;
     [[nodiscard]] TConfigView DeviceView(const TDeviceFrame& device) const;
     [[nodiscard]] std::vector<TBackupChoice> Choices(const TDeviceFrame& device) const;
     bool Confirm(const std::vector<TSettingChange>& changes);

@@ -4,8 +4,10 @@
 #include "firmware/firmware_upload.h"
 #include "link/data_communication.h"
 #include "protocol/packet_manager.h"
+#include "settings/access_code.h"
 #include "settings/config_data_module.h"
 #include "settings/config_file.h"
+#include "settings/device_info.h"
 #include "settings/device_workflow.h"
 #include "settings/frequency_filter.h"
 #include "settings/memory_tables.h"
@@ -35,8 +37,10 @@ bool HoldsNoCode(const QString& code) {
     return code.isEmpty() || code == NoCode();
 }
 
+// The dialogs take only codes the device can store; anything else is sent as
+// no code at all, which the device refuses, never as a look-alike.
 QByteArray CodeBytes(const QString& code) {
-    return code.toLatin1();
+    return AccessCodeBytes(code).value_or(QByteArray());
 }
 
 } // namespace
@@ -102,6 +106,7 @@ void TSettingsWorkflow::AfterLoad(bool keepOnly) {
     form_.SetDataLoaded(true);
     if (keepOnly)
         return;
+    KeepLoadedDevice();
     form_.ShowCurrentPage();
     emit form_.Events().RightsChanged();
     emit form_.Events().BothFrequenciesRightClicked(
@@ -243,19 +248,19 @@ bool TSettingsWorkflow::ReadButton() {
     return ok;
 }
 
-// Another device type than the one whose data is shown: the earlier data
-// comes back and nothing is written.
+// Another device type than the one the shown settings belong to: the status
+// bar shows their device again and nothing is written.
 bool TSettingsWorkflow::CheckTypeUnchanged(const QString& typeBefore, const TDeviceFrame& info,
-                                           const TDeviceFrame& settings,
                                            const QByteArray& profile) {
     const QString typeNow = form_.StatusText("StatusDevPanel");
     if (typeBefore.isEmpty() || CheckDeviceType(typeBefore, typeNow).isEmpty())
         return true;
+    const QString modelBefore = form_.ProtocolCatalogue().Model();
     form_.DispatchRecord(info, false);
-    form_.DispatchRecord(settings, false);
     form_.Link().SetTextBuffer(profile);
-    form_.ProtocolCatalogue().AppendText(form_.Link().ProfileText());
-    emit form_.Events().DeviceModelChanged();
+    UseCatalogueOf(info, profile);
+    if (form_.ProtocolCatalogue().Model() != modelBefore)
+        emit form_.Events().DeviceModelChanged();
     ShowKey(QLatin1String(workflow_key::DeviceTypeDiffer));
     form_.SetDataLoaded(true);
     return false;
@@ -263,10 +268,11 @@ bool TSettingsWorkflow::CheckTypeUnchanged(const QString& typeBefore, const TDev
 
 bool TSettingsWorkflow::WriteButton() {
     DevLog(QStringLiteral("Write button clicked"));
-    const TDeviceFrame info = form_.PacketManager().Get(1)->Record();
-    const TDeviceFrame settings = form_.PacketManager().Get(4)->Record();
-    const QByteArray profile = form_.Link().TextBuffer();
-    const QString typeBefore = form_.StatusText("StatusDevPanel");
+    // Compared with the device of the settings shown, not with what a
+    // connect since put in the status bar.
+    const TDeviceFrame info = hasLoaded_ ? loadedInfo_ : form_.PacketManager().Get(1)->Record();
+    const QByteArray profile = hasLoaded_ ? loadedProfile_ : form_.Link().TextBuffer();
+    const QString typeBefore = ParseDeviceInfo(info).model;
     form_.SetReadRequested(true);
     DevLog(QStringLiteral("Reading device info"));
     if (readFromDevice_ || openedFromFile_) {
@@ -277,7 +283,7 @@ bool TSettingsWorkflow::WriteButton() {
     } else if (!ReadButton()) {
         return false;
     }
-    if (!CheckTypeUnchanged(typeBefore, info, settings, profile))
+    if (!CheckTypeUnchanged(typeBefore, info, profile))
         return false;
     if (form_.SerialChanged() && CheckDeviceAccess() < 0)
         return false;
@@ -319,14 +325,18 @@ bool TSettingsWorkflow::Save() {
     if (fileName.isEmpty())
         return false;
     form_.CollectSettings();
-    const ConfigFileParts parts{form_.PacketManager().Get(1)->Record(), form_.Link().TextBuffer(),
+    // The settings with the device they belong to, whatever is connected now.
+    const ConfigFileParts parts{hasLoaded_ ? loadedInfo_ : form_.PacketManager().Get(1)->Record(),
+                                hasLoaded_ ? loadedProfile_ : form_.Link().TextBuffer(),
                                 form_.PacketManager().Get(4)->Record(),
                                 CodeBytes(form_.CurrentAccessCode())};
     // Written whole to a temporary file and renamed: a failed save leaves an
     // existing file as it was.
-    const QString key = SaveConfigFile(fileName, parts);
+    QString reason;
+    const QString key = SaveConfigFile(fileName, parts, &reason);
     if (!key.isEmpty()) {
-        ShowKey(key, false);
+        Message(TMessageKind::Plain, QString(),
+                T(key) + QStringLiteral("\n\n%1: %2").arg(fileName, reason));
         return false;
     }
     form_.SafeWrite().Recent().Add(fileName);
@@ -358,13 +368,13 @@ bool TSettingsWorkflow::OpenAccessCode(const OpenConfigResult& file, int& check)
 }
 
 void TSettingsWorkflow::ShowOpenedFile(const OpenConfigResult& file, int check) {
-    const QString modelBefore = form_.StatusText("StatusDevPanel");
+    const QString modelBefore = form_.ProtocolCatalogue().Model();
     form_.SetAdminMode(check == 1);
     form_.DispatchRecord(file.infoFrame, false);
     form_.Link().SetTextBuffer(file.profileText);
     if (file.hasProfileText)
         form_.ProtocolCatalogue().AppendText(form_.Link().ProfileText());
-    if (form_.StatusText("StatusDevPanel") != modelBefore)
+    if (form_.ProtocolCatalogue().Model() != modelBefore)
         emit form_.Events().DeviceModelChanged();
     openedFromFile_ = true;
     readFromDevice_ = false;
@@ -378,6 +388,7 @@ void TSettingsWorkflow::ShowOpenedFile(const OpenConfigResult& file, int check) 
     form_.EnableSaveAndWrite(true);
     // No code is held after an open: the next device exchange asks for one.
     form_.SetCurrentAccessCode(NoCode());
+    KeepLoadedDevice();
 }
 
 bool TSettingsWorkflow::Open(const QString& name) {
@@ -395,7 +406,10 @@ bool TSettingsWorkflow::Open(const QString& name) {
                                            T(QLatin1String(config_file_key::HardwaresDiffer))))
         return false;
     if (!file.errorKey.isEmpty()) {
-        ShowKey(file.errorKey, file.errorKey != QLatin1String(config_file_key::ErrorLoadSettings));
+        const bool error = file.errorKey != QLatin1String(config_file_key::ErrorLoadSettings);
+        Message(error ? TMessageKind::Error : TMessageKind::Plain, QString(),
+                file.detail.isEmpty() ? T(file.errorKey)
+                                      : T(file.errorKey) + QStringLiteral("\n\n") + file.detail);
         return false;
     }
     int check = -1;
@@ -411,7 +425,43 @@ void TSettingsWorkflow::ShowDeviceImage(const TDeviceFrame& image) {
     form_.DispatchRecord(image, true);
     readFromDevice_ = true;
     openedFromFile_ = false;
+    KeepLoadedDevice();
     form_.ShowCurrentPage();
+}
+
+// ---------------------------------------------------------------- device of the settings
+
+// The catalogue as the device information `info` and the profile text
+// `profile` make it (the order of the information bindings).
+void TSettingsWorkflow::UseCatalogueOf(const TDeviceFrame& info, const QByteArray& profile) {
+    TConfigDataModule& catalogue = form_.ProtocolCatalogue();
+    const TDeviceInfo device = ParseDeviceInfo(info);
+    catalogue.SetModel(device.model);
+    catalogue.SetVersion(device.firmwareVersion);
+    catalogue.ReplaceWithDeviceSection(device.profileText);
+    catalogue.AppendText(profile);
+}
+
+void TSettingsWorkflow::CatalogueAfterConnect(const QString& modelBefore) {
+    if (hasLoaded_)
+        UseCatalogueOf(loadedInfo_, loadedProfile_);
+    else
+        form_.ProtocolCatalogue().AppendText(form_.Link().ProfileText());
+    if (form_.ProtocolCatalogue().Model() != modelBefore)
+        emit form_.Events().DeviceModelChanged();
+}
+
+void TSettingsWorkflow::UseConnectedCatalogue() {
+    const QString modelBefore = form_.ProtocolCatalogue().Model();
+    UseCatalogueOf(form_.PacketManager().Get(1)->Record(), form_.Link().TextBuffer());
+    if (form_.ProtocolCatalogue().Model() != modelBefore)
+        emit form_.Events().DeviceModelChanged();
+}
+
+void TSettingsWorkflow::KeepLoadedDevice() {
+    loadedInfo_ = form_.PacketManager().Get(1)->Record();
+    loadedProfile_ = form_.Link().TextBuffer();
+    hasLoaded_ = true;
 }
 
 // ---------------------------------------------------------------- factory reset

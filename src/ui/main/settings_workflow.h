@@ -9,6 +9,7 @@
 #include "protocol/frame.h"
 #include "ui/message_boxes.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace r52 {
@@ -44,6 +45,14 @@ public:
     void ShowDeviceImage(const TDeviceFrame& image);
     bool RestoreDefaults();
 
+    // After the device information of a connect: loaded settings keep the
+    // catalogue of their own device (a connect never changes them); without
+    // any, it is the connected device's. The reporting lists are rebuilt when
+    // the catalogue's model is no longer `modelBefore`.
+    void CatalogueAfterConnect(const QString& modelBefore);
+    // Settings of the connected device arrived: they come with its catalogue.
+    void UseConnectedCatalogue();
+
     [[nodiscard]] bool ReadFromDevice() const { return readFromDevice_; }
     [[nodiscard]] bool OpenedFromFile() const { return openedFromFile_; }
     // The device's image as last read into the link's buffer alone.
@@ -57,7 +66,9 @@ private:
     bool SendImage(const TDeviceFrame& image, const QString& code, bool& partly, QString& errorKey);
     void AfterLoad(bool keepOnly);
     bool CheckTypeUnchanged(const QString& typeBefore, const TDeviceFrame& info,
-                            const TDeviceFrame& settings, const QByteArray& profile);
+                            const QByteArray& profile);
+    void UseCatalogueOf(const TDeviceFrame& info, const QByteArray& profile);
+    void KeepLoadedDevice();
     bool WriteFileImage();
     bool OpenAccessCode(const OpenConfigResult& file, int& check);
     void ShowOpenedFile(const OpenConfigResult& file, int check);
@@ -68,6 +79,11 @@ private:
     TWorkflowServices& form_;
     bool readFromDevice_ = false;
     bool openedFromFile_ = false;
+    // The device information and profile text that belong to the settings
+    // shown: what Save stores and Write compares with.
+    TDeviceFrame loadedInfo_;
+    QByteArray loadedProfile_;
+    bool hasLoaded_ = false;
 };
 
 } // namespace r52

@@ -80,9 +80,16 @@ TReportingPageFra::TReportingPageFra(TPageServices& form, TMessenger messenger, 
     BuildHeader();
     BuildContent();
     setViewportMargins(0, headerHeight_, 0, 0);
+    // Scrolled sideways, the header boxes follow the code columns.
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &TReportingPageFra::AlignToColumns);
     connect(&state_, &TReportingState::NetworkChanged, this, &TReportingPageFra::OnNetworkChanged);
     connect(&state_, &TReportingState::ReportingEnabledChanged, this,
             &TReportingPageFra::OnReportingEnabledChanged);
+    // What a load puts into the edits was not entered by the user.
+    connect(&form_.Events(), &TWindowEvents::SettingsAboutToLoad, this,
+            [this] { loading_ = true; });
+    connect(&form_.Events(), &TWindowEvents::SettingsLoaded, this, [this] { loading_ = false; });
     BuildEventRows();
     for (int n = 1; n <= 2; ++n)
         OnNetworkChanged(n);
@@ -136,11 +143,31 @@ void TReportingPageFra::BuildContent() {
     testEventPnl_ = Named(new QFrame(content_), QStringLiteral("testEventPnl"));
     periodicMessageLab_ = BoldLabel(testEventPnl_, QStringLiteral("periodicMessageLab"));
     periodicMessageLab_->setWordWrap(true);
-    for (int n = 1; n <= 2; ++n)
+    periodicMessageLab_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    periodicMessageLab_->setContentsMargins(0, 0, 8, 0);
+    // The title, then each network's panels under its code columns; the
+    // layout gives them the height their texts need in any language.
+    auto* periodic = new QHBoxLayout(testEventPnl_);
+    periodic->setContentsMargins(0, 0, 0, 0);
+    periodic->setSpacing(0);
+    periodic->addWidget(periodicMessageLab_, 0, Qt::AlignTop);
+    for (int n = 1; n <= 2; ++n) {
         BuildNetworkPanels(n);
+        if (n == 2)
+            periodic->addSpacerItem(columnGap_ = new QSpacerItem(0, 0));
+        periodic->addWidget(Net(n).column);
+    }
+    periodic->addStretch();
+    for (int n = 1; n <= 2; ++n)
+        Net(n).column->installEventFilter(this);
     column->addWidget(testEventPnl_);
     column->addStretch();
     setWidget(content_);
+    // Network 2's ping flag is the bit of the central unit event's on/off:
+    // both show it, so a change of either is seen in the other.
+    connect(Net(2).pingNoEvent, &QCheckBox::toggled, this, &TReportingPageFra::ShowSharedBitInRow);
+    connect(&tables.EventCodesTable(), &QAbstractItemModel::dataChanged, this,
+            &TReportingPageFra::ShowSharedBitInBox);
     connect(eventGrd_, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { EditEventRow(index.row()); });
     connect(inputGrd_, &QTableView::doubleClicked, this,
@@ -211,9 +238,16 @@ TZelHexEdit* TReportingPageFra::NumberEdit(QWidget* parent, const QString& name,
 
 void TReportingPageFra::BuildNetworkPanels(int n) {
     NetworkControls& net = Net(n);
+    net.column = Named(new QWidget(testEventPnl_), QStringLiteral("NoLangPeriodic%1Pnl").arg(n));
     net.testPanel = BuildTestPanel(n);
     net.pingPanel = BuildPingPanel(n);
     net.hexPanel = Named(new QFrame(testEventPnl_), QStringLiteral("nt%1CbBackgroundPnl").arg(n));
+    auto* stack = new QVBoxLayout(net.column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(4);
+    for (QFrame* panel : {net.testPanel, net.pingPanel, net.hexPanel})
+        stack->addWidget(panel);
+    stack->addStretch();
     auto* row = new QVBoxLayout(net.hexPanel);
     row->setContentsMargins(4, 2, 4, 2);
     net.codesInHex =
@@ -282,9 +316,9 @@ QFrame* TReportingPageFra::BuildPingPanel(int n) {
         NumberEdit(panel, first ? QStringLiteral("periodMinEd3") : QStringLiteral("periodMinEd4"),
                    PingMaxMinutes, 0);
     grid->addWidget(Net(n).pingMinutes, 1, 1, Qt::AlignLeft);
-    grid->addWidget(Named(new TWrapCheckBox(panel), first ? QStringLiteral("sendNoEventCh3")
-                                                          : QStringLiteral("sendnoEventCh4")),
-                    2, 0, 1, 2);
+    Net(n).pingNoEvent = Named(new TWrapCheckBox(panel), first ? QStringLiteral("sendNoEventCh3")
+                                                               : QStringLiteral("sendnoEventCh4"));
+    grid->addWidget(Net(n).pingNoEvent, 2, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     return panel;
 }
@@ -299,17 +333,19 @@ void TReportingPageFra::resizeEvent(QResizeEvent* event) {
 }
 
 bool TReportingPageFra::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == eventGrd_ || watched == inputGrd_) &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    const bool grid = watched == eventGrd_ || watched == inputGrd_;
+    const bool panels = watched == Net(1).column || watched == Net(2).column;
+    if ((grid && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) ||
+        (panels && event->type() == QEvent::LayoutRequest))
         AlignToColumns();
     return QScrollArea::eventFilter(watched, event);
 }
 
 // The header boxes and the network panels sit over and under the code
-// columns of the grids.
+// columns of the grids. A panel whose controls need more room than its
+// columns is made wider (the page then scrolls sideways) rather than cut.
 void TReportingPageFra::AlignToColumns() {
     const int top = 2;
-    int panelTop = 0;
     std::array<QRect, 2> spans;
     for (int n = 1; n <= 2; ++n) {
         const int first = TCodeGridModel::EventCodeColumn(n);
@@ -322,22 +358,24 @@ void TReportingPageFra::AlignToColumns() {
         Net(n).headerBox->setGeometry(inHeader.x(), top, width, headerHeight_ - top - 2);
     }
     title_->setGeometry(4, top + 2, qMax(0, Net(1).headerBox->x() - 8), headerHeight_ - top - 4);
-    periodicMessageLab_->setGeometry(0, 0, qMax(0, spans[0].x() - 8),
-                                     periodicMessageLab_->heightForWidth(spans[0].x() - 8));
+    periodicMessageLab_->setFixedWidth(qMax(0, spans[0].x()));
+    int right = spans[0].x();
+    int height = periodicMessageLab_->heightForWidth(periodicMessageLab_->width());
     for (int n = 1; n <= 2; ++n) {
         const QRect& span = spans[static_cast<std::size_t>(n - 1)];
-        NetworkControls& net = Net(n);
-        int y = 0;
-        for (QFrame* panel : {net.testPanel, net.pingPanel, net.hexPanel}) {
-            const int h = panel->heightForWidth(span.width()) > 0
-                              ? panel->heightForWidth(span.width())
-                              : panel->sizeHint().height();
-            panel->setGeometry(span.x(), y, span.width(), h);
-            y += h + 4;
+        QWidget* column = Net(n).column;
+        if (n == 2) {
+            columnGap_->changeSize(qMax(0, span.x() - right), 0);
+            testEventPnl_->layout()->invalidate();
         }
-        panelTop = qMax(panelTop, y);
+        const int width = qMax(span.width(), column->minimumSizeHint().width());
+        column->setFixedWidth(width);
+        right = qMax(span.x(), right) + width;
+        height = qMax(height, column->heightForWidth(width));
     }
-    testEventPnl_->setMinimumHeight(qMax(panelTop, periodicMessageLab_->height()));
+    // Nested wrapping texts are not always asked for their height by the
+    // layouts above them: the page asks for what they need.
+    testEventPnl_->setMinimumHeight(height);
 }
 
 // ---------------------------------------------------------------- state
@@ -393,6 +431,8 @@ void TReportingPageFra::NormalizePeriod(int n) {
 }
 
 void TReportingPageFra::ReportNotValid(TZelHexEdit* edit) {
+    if (loading_)
+        return;
     const QString name = edit->objectName();
     messenger_(this, TMessageKind::Error, QString(),
                TGLanguage::Instance().Translate(QStringLiteral("ValueNotValid"),
@@ -423,6 +463,44 @@ void TReportingPageFra::RetranslateEventRows() {
     eventModel_->Retranslate();
     inputModel_->Retranslate();
     AlignToColumns();
+}
+
+// ---------------------------------------------------------------- shared bit
+
+namespace {
+
+// The event row whose on/off bit network 2's ping flag shares; -1 none.
+int SharedBitRow(const QStandardItemModel& events) {
+    int id = -1;
+    for (const TEventInfo& e : EventList())
+        if (QLatin1String(e.key) == QLatin1String("centralUnitCode"))
+            id = e.id;
+    for (int row = 0; row < events.rowCount(); ++row)
+        if (FieldValue(events, row, QStringLiteral("id")).toInt() == id)
+            return row;
+    return -1;
+}
+
+} // namespace
+
+void TReportingPageFra::ShowSharedBitInRow(bool on) {
+    QStandardItemModel& events = form_.Tables().EventCodesTable();
+    const int row = SharedBitRow(events);
+    const QString isOn = on ? QStringLiteral("Yes") : QStringLiteral("No");
+    if (row < 0 || FieldValue(events, row, QStringLiteral("isOn")).toString() == isOn)
+        return;
+    SetFieldValue(events, row, QStringLiteral("isOn"), isOn);
+    SetFieldValue(events, row, QStringLiteral("typeEvents"), T(isOn));
+}
+
+void TReportingPageFra::ShowSharedBitInBox() {
+    const QStandardItemModel& events = form_.Tables().EventCodesTable();
+    const int row = SharedBitRow(events);
+    if (row < 0)
+        return;
+    const bool on = FieldValue(events, row, QStringLiteral("isOn")).toString() == "Yes";
+    if (Net(2).pingNoEvent->isChecked() != on)
+        Net(2).pingNoEvent->setChecked(on);
 }
 
 // ---------------------------------------------------------------- editors

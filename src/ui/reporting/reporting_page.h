@@ -9,6 +9,7 @@
 class QCheckBox;
 class QFrame;
 class QLabel;
+class QSpacerItem;
 class QTableView;
 
 namespace r52 {
@@ -46,6 +47,7 @@ protected:
 private:
     struct NetworkControls {
         QFrame* headerBox = nullptr;
+        QWidget* column = nullptr; // the test, ping and hex panels, under the code columns
         QLabel* protocolName = nullptr;
         QFrame* testPanel = nullptr;
         QFrame* pingPanel = nullptr;
@@ -55,6 +57,7 @@ private:
         TZelHexEdit* periodMinutes = nullptr;
         TZelHexEdit* delayHours = nullptr;
         TZelHexEdit* pingMinutes = nullptr;
+        QCheckBox* pingNoEvent = nullptr;
         QString protocolSeen; // protocol whose codes the switch applies to
         int protocolNumberSeen = -1;
     };
@@ -75,6 +78,8 @@ private:
     void ReportNotValid(TZelHexEdit* edit);
     [[nodiscard]] std::array<TCodeEditNetwork, 2> EditNetworks() const;
     void StoreCustomised(const TInputEditFrm& dialog);
+    void ShowSharedBitInRow(bool on);
+    void ShowSharedBitInBox();
     [[nodiscard]] NetworkControls& Net(int n) { return nets_[n == 2 ? 1 : 0]; }
 
     TPageServices& form_;
@@ -90,7 +95,9 @@ private:
     QTableView* inputGrd_ = nullptr;
     QFrame* testEventPnl_ = nullptr;
     QLabel* periodicMessageLab_ = nullptr;
+    QSpacerItem* columnGap_ = nullptr; // between the networks' panels
     std::array<NetworkControls, 2> nets_;
+    bool loading_ = false; // settings are being put into the controls
 };
 
 } // namespace r52

@@ -102,8 +102,13 @@ TReportingSettingsFra::TReportingSettingsFra(TPageServices& form, QWidget* paren
         // Values put in by a load: the pages that follow the network see them.
         connect(w.onChk, &QCheckBox::toggled, this, [this, n] { PublishFormat(n); });
         connect(w.formatCmb, &QComboBox::currentIndexChanged, this, [this, n](int index) {
-            if (index < 0) // a stored protocol the device does not offer
-                PublishFormat(n);
+            if (index >= 0)
+                return;
+            // A stored protocol the device does not offer: no protocol's range
+            // holds the account ID any more, so it shows as stored.
+            Net(n).accountEdt->SetMaxValue(INT32_MAX);
+            Net(n).accountEdt->SetMinValue(0);
+            PublishFormat(n);
         });
         w.formatCmb->installEventFilter(this);
         connect(w.accountEdt, &TZelHexEdit::OnValueNotValid, this,
@@ -121,6 +126,7 @@ TReportingSettingsFra::TReportingSettingsFra(TPageServices& form, QWidget* paren
     connect(&form_.Events(), &TWindowEvents::SettingsAboutToLoad, this,
             &TReportingSettingsFra::PrepareForLoad);
     connect(&form_.Events(), &TWindowEvents::SettingsLoaded, this, [this] {
+        loading_ = false;
         ApplyRights();
         ApplyBothFrequencies(form_.Granted(QStringLiteral("BothFrequenciesAllowedChk")));
     });
@@ -488,8 +494,9 @@ void TReportingSettingsFra::RebuildPanelList() {
                                                           : -1);
 }
 
+// A switched-off network keeps its controls off whatever the rights allow.
 void TReportingSettingsFra::ApplyRights() {
-    UpdateNetworkControls(true, 1);
+    UpdateNetworkControls(Net(1).onChk->isChecked(), 1);
     TNetworkControls& two = Net(2);
     const bool enabled =
         form_.AdminMode() || form_.Granted(QStringLiteral("BothFrequenciesAllowedChk"));
@@ -513,10 +520,11 @@ void TReportingSettingsFra::ApplyBothFrequencies(bool checked) {
     RebuildPanelList();
 }
 
-void TReportingSettingsFra::PrepareForLoad(bool fromDevice) {
+void TReportingSettingsFra::PrepareForLoad() {
+    loading_ = true;
     for (int n = 1; n <= 2; ++n) {
-        if (fromDevice)
-            Net(n).previous = -1;
+        // A load replaces the choice; it never asks about defaults.
+        Net(n).previous = -1;
         // A stand-in until the stored ID arrives: it is no entry of the user.
         const QSignalBlocker block(Net(n).accountEdt);
         Net(n).accountEdt->SetValue(1);
@@ -526,6 +534,8 @@ void TReportingSettingsFra::PrepareForLoad(bool fromDevice) {
 // ---------------------------------------------------------------- messages, language
 
 void TReportingSettingsFra::ReportValueNotValid(TZelHexEdit* edit) {
+    if (loading_) // what a load puts in was not entered by the user
+        return;
     const QString field = T(edit->objectName().chopped(3));
     const bool hex = edit->HexMode();
     const bool oct = edit->OctMode();

@@ -33,9 +33,9 @@ public:
     void ApplyRights();
     // The both-frequencies right was clicked.
     void ApplyBothFrequencies(bool checked);
-    // Before settings are put into the controls: from the device there is no
-    // previous protocol choice, and the account IDs start from 1.
-    void PrepareForLoad(bool fromDevice);
+    // Before settings are put into the controls (a read or an open): there is
+    // no previous protocol choice, and the account IDs start from 1.
+    void PrepareForLoad();
     // Texts that code sets: the fixed combo items and the radix labels.
     void Retranslate();
 
@@ -98,6 +98,7 @@ private:
     QWidget* columnsPnl_ = nullptr;
     QLabel* securityPanelLab_ = nullptr;
     QComboBox* securityPanelCmb_ = nullptr;
+    bool loading_ = false; // settings are being put into the controls
 };
 
 } // namespace r52

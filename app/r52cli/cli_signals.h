@@ -1,0 +1,38 @@
+#pragma once
+
+// Ctrl+C and SIGTERM while a settings write's two frames are on their way.
+// Ending the program between the frames would leave the device with half of
+// the new settings, so the first such signal is held until the frames are
+// done; a second one ends the program at once, saying what the device may
+// hold. Outside the frames the signals end the program as usual.
+
+#include <QByteArray>
+
+namespace r52::cli {
+
+// Sets the hold up for `ports` ports (indexes 0 .. ports - 1). Main thread,
+// once, before any port starts.
+void PrepareWriteHold(int ports);
+
+// While alive, the signals are held for port `index`. `stopNote` is written
+// to standard error when a second signal ends the program meanwhile (the
+// program then exits with ExitPartlyWritten).
+class TWriteHold {
+public:
+    TWriteHold(int index, QByteArray stopNote);
+    ~TWriteHold();
+    TWriteHold(const TWriteHold&) = delete;
+    TWriteHold& operator=(const TWriteHold&) = delete;
+
+    // A signal is held already: the program is stopping, send nothing.
+    [[nodiscard]] static bool Stopping();
+
+private:
+    int index_;
+    QByteArray note_;
+};
+
+// The signal held while frames were on their way (0: none).
+[[nodiscard]] int HeldSignal();
+
+} // namespace r52::cli
