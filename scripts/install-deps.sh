@@ -11,7 +11,7 @@ packages=(
     nettle-dev libudev-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang clang-14 libclang-rt-14-dev clang-format
-    xvfb xauth imagemagick
+    xvfb xauth imagemagick xdotool
 )
 case ${1:-} in
 package) packages+=(dpkg-dev file lintian desktop-file-utils) ;;
