@@ -93,6 +93,9 @@ protected:
         options.uploadTimings.returnDelayMs = 10;
         form = std::make_unique<TMainFormFrm>(std::move(options));
         form->show();
+        // Function keys are window shortcuts: they act in the active window.
+        form->activateWindow();
+        (void)QTest::qWaitForWindowActive(form.get());
         // The code is known and remembered: the access check asks nothing.
         form->ConnectionSettings().SetRememberCode(true);
         form->SetCurrentAccessCode(AdminCode);
@@ -221,6 +224,8 @@ TEST_F(FirmwarePageTest, WrongFileRefused_RightFileUploadedThroughTheWholeFlow) 
     EXPECT_EQ(dialogs[1].caption, T("Open"));
     ASSERT_TRUE(Child<QPushButton>("StartBtn")->isEnabled());
 
+    form->activateWindow(); // the keys act in the active window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     QTest::keyClick(form.get(), Qt::Key_F9);
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages[0].kind, TMessageKind::Question);

@@ -109,6 +109,9 @@ protected:
         };
         form = std::make_unique<TMainFormFrm>(std::move(options));
         form->show();
+        // Function keys are window shortcuts: they act in the active window.
+        form->activateWindow();
+        (void)QTest::qWaitForWindowActive(form.get());
     }
 
     template <typename T> T* Child(const char* name) const {
@@ -412,6 +415,8 @@ TEST_F(MainFormTest, F7WhileTheWaitWindowIsShownDoesNothingAndWorksAfterItCloses
     QTest::keyClick(form.get(), Qt::Key_F7);
     EXPECT_EQ(connects.count(), 0);
     ASSERT_TRUE(QTest::qWaitFor([] { return TGWaitFrm::Current() == nullptr; }, 10000));
+    form->activateWindow(); // the keys act in the active window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     QTest::keyClick(form.get(), Qt::Key_F7);
     EXPECT_EQ(connects.count(), 1);
 }

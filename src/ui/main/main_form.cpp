@@ -23,6 +23,7 @@
 #include "ui/main/access_code_form.h"
 #include "ui/main/connection_settings_frame.h"
 #include "ui/main/control_bindings.h"
+#include "ui/main/main_actions.h"
 #include "ui/main/passwords_frame.h"
 #include "ui/main/settings_dialog.h"
 #include "ui/main/settings_workflow.h"
@@ -44,7 +45,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -287,11 +287,17 @@ void TMainFormFrm::BuildStatusBar() {
 }
 
 void TMainFormFrm::BuildMenu() {
+    actions_ = new TMainActions(*this,
+                                {readBtn_, openLastBtn_, writeBtn_, openBtn_, saveBtn_, deviceBtn_,
+                                 connectionFra_->RestoreButton(), firmwareFra_->StartButton()},
+                                [this] { return adminMode_; });
     QMenuBar* bar = menuBar();
     QMenu* file = Named(bar->addMenu(QString()), "FileMenuMmi");
-    BuildSafeWriteMenu(file);
+    BuildFileMenu(file);
     QAction* exit = Named(file->addAction(QString()), "ExitMenuMmi");
+    exit->setShortcuts(QKeySequence::Quit);
     connect(exit, &QAction::triggered, this, &QWidget::close);
+    actions_->FillDeviceMenu(*Named(bar->addMenu(QString()), "DeviceMenuMmi"));
     QMenu* tools = Named(bar->addMenu(QString()), "ToolsMenuMmi");
     QAction* codeTable = Named(tools->addAction(QString()), "CIDtoUNIMmi");
     connect(codeTable, &QAction::triggered, this, &TMainFormFrm::OpenCIDtoUNI);
@@ -487,6 +493,7 @@ void TMainFormFrm::SetAdminMode(bool admin) {
     mainTreeView_->setStyleSheet(admin ? QStringLiteral("QTreeWidget { background: white; }")
                                        : QStringLiteral("QTreeWidget { background: #F5FFF2; }"));
     UpdateButtons();
+    actions_->Sync(); // F9 follows the firmware page
     emit events_->RightsChanged();
 }
 
@@ -661,7 +668,7 @@ void TMainFormFrm::ShowError(const QString& key) {
     messenger_(this, TMessageKind::Error, QString(), T(key));
 }
 
-// ---------------------------------------------------------------- wait, keys, close
+// ---------------------------------------------------------------- wait, close
 
 void TMainFormFrm::LockForWait(bool locked) {
     // A connect inside a shown wait window (the read after connecting) must
@@ -677,28 +684,6 @@ void TMainFormFrm::LockForWait(bool locked) {
 
 bool TMainFormFrm::LinkIdle() const {
     return link_->LinkState() == TLinkState::csIdle;
-}
-
-QPushButton* TMainFormFrm::ButtonForKey(int key) const {
-    switch (key) {
-    case Qt::Key_F2:
-    case Qt::Key_F8:
-        return deviceBtn_;
-    case Qt::Key_F7:
-        return readBtn_;
-    case Qt::Key_F6:
-        return writeBtn_;
-    case Qt::Key_F3:
-        return openBtn_;
-    case Qt::Key_F5:
-        return saveBtn_;
-    case Qt::Key_F11:
-        return connectionFra_->RestoreButton();
-    case Qt::Key_F9: // the firmware page is there in administrator mode only
-        return adminMode_ ? firmwareFra_->StartButton() : nullptr;
-    default:
-        return nullptr;
-    }
 }
 
 // The wheel anywhere on the reporting page scrolls that page one line per
@@ -734,25 +719,8 @@ void TMainFormFrm::CentreOnScreen() {
 }
 
 bool TMainFormFrm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Wheel)
-        return ScrollReportingPage(watched, static_cast<QWheelEvent*>(event));
-    if (event->type() != QEvent::KeyPress || waitLocks_ > 0)
-        return false;
-    // A key event visits the focus widget first, then its parents: act on the
-    // first visit only, and only for keys meant for this window.
-    auto* widget = qobject_cast<QWidget*>(watched);
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : this;
-    if (!widget || widget != target || widget->window() != this)
-        return false;
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    static const QList<int> mapped = {Qt::Key_F2, Qt::Key_F8, Qt::Key_F7, Qt::Key_F6,
-                                      Qt::Key_F3, Qt::Key_F5, Qt::Key_F9, Qt::Key_F11};
-    if (!mapped.contains(key))
-        return false;
-    QPushButton* button = ButtonForKey(key);
-    if (button && button->isEnabled())
-        button->click();
-    return false;
+    return event->type() == QEvent::Wheel &&
+           ScrollReportingPage(watched, static_cast<QWheelEvent*>(event));
 }
 
 void TMainFormFrm::closeEvent(QCloseEvent* event) {
@@ -763,16 +731,20 @@ void TMainFormFrm::closeEvent(QCloseEvent* event) {
 
 // ---------------------------------------------------------------- safe writes
 
-// File: "Restore previous device settings...", the recent files, and whether
-// the changes are shown before a write.
-void TMainFormFrm::BuildSafeWriteMenu(QMenu* file) {
+// File: Open, Open last, the recent files, Save, "Restore previous device
+// settings...", and whether the changes are shown before a write.
+void TMainFormFrm::BuildFileMenu(QMenu* file) {
+    file->addAction(actions_->Open());
+    file->addAction(actions_->OpenLast());
+    recentMenu_ = Named(file->addMenu(QString()), "RecentFilesMmi");
+    file->addAction(actions_->Save());
+    file->addSeparator();
     QAction* restore = Named(file->addAction(QString()), "RestorePreviousMmi");
     connect(restore, &QAction::triggered, this, [this] { safeWrite_->RestorePrevious(); });
     askBeforeWriteMmi_ = Named(file->addAction(QString()), "AskBeforeWriteMmi");
     askBeforeWriteMmi_->setCheckable(true);
     connect(askBeforeWriteMmi_, &QAction::toggled, this,
             [this](bool on) { safeWrite_->SetAskBeforeWrite(on); });
-    recentMenu_ = Named(file->addMenu(QString()), "RecentFilesMmi");
     file->addSeparator();
     connect(file, &QMenu::aboutToShow, this, [this] {
         const QSignalBlocker block(askBeforeWriteMmi_);

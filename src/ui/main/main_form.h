@@ -32,6 +32,7 @@ class R52PacketManager;
 class TConfigDataModule;
 class TConnectionSettingsFra;
 class TControlBindings;
+class TMainActions;
 class TMciGroupFra;
 class TPasswordsFra;
 class TSettingsWorkflow;
@@ -168,6 +169,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The wheel on the reporting page. Keys are the actions' shortcuts.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -176,7 +178,7 @@ private:
     void BuildPages();
     void BuildStatusBar();
     void BuildMenu();
-    void BuildSafeWriteMenu(QMenu* file);
+    void BuildFileMenu(QMenu* file);
     void RebuildRecentMenu();
     void FormCreate();
     void CreateLink();
@@ -193,7 +195,6 @@ private:
     void OpenSettingsDialog();
     void OpenCIDtoUNI();
     void ShowError(const QString& key);
-    [[nodiscard]] QPushButton* ButtonForKey(int key) const;
     bool ScrollReportingPage(QObject* watched, QWheelEvent* wheel);
     void CentreOnScreen();
 
@@ -207,7 +208,7 @@ private:
     bool adminMode_ = false;
     bool readRequested_ = false;
     bool serialChanged_ = false;
-    int waitLocks_ = 0; // nested LockForWait calls; function keys act only at 0
+    int waitLocks_ = 0; // nested LockForWait calls; the window is free at 0
     bool firmwareTooOld_ = false;
     bool centred_ = false; // on its screen, once, when first shown
     QString currentPageKey_ = QStringLiteral("MainTvi");
@@ -227,6 +228,7 @@ private:
     std::unique_ptr<TControlBindings> bindings_;
     std::unique_ptr<TSettingsWorkflow> workflow_;
     std::unique_ptr<TSafeWrite> safeWrite_;
+    TMainActions* actions_ = nullptr; // child of the window
     QMenu* recentMenu_ = nullptr;
     QAction* askBeforeWriteMmi_ = nullptr;
 
