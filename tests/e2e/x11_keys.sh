@@ -89,7 +89,7 @@ drive() {
     for answer in "$@"; do
         wait_until "dialog after $key" has_dialog
         window=$(dialog)
-        echo "$key: dialog \"$(xdotool getwindowname "$window")\""
+        echo "${key:-F7}: dialog \"$(xdotool getwindowname "$window")\""
         [ -n "$answer" ] && xdotool type --delay 20 "$answer"
         xdotool key Return
         wait_until "end of that dialog after $key" gone "$window"
@@ -130,7 +130,7 @@ no_second_dialog F5
 drive F3 "$saved" "$code"
 no_second_dialog F3
 
-drive F6 ""
+drive F6 "$code" ""
 no_second_dialog F6
 
 # What the device holds now: read it back through the window.
@@ -140,7 +140,10 @@ drive F5 "$back"
 wait_until "file read back" test -s "$back"
 
 # The write stamps its date; everything else must be as in the file.
-differences=$("$bin/r52cli" diff "$saved" "$back" | grep -v dateStamp || true)
+differences=
+if ! out=$("$bin/r52cli" diff "$saved" "$back"); then
+    differences=$(grep -v dateStamp <<<"$out" || true)
+fi
 [ -z "$differences" ] || fail "the device holds other settings than the file: $differences"
 grep -q "accountId: 6700" <("$bin/r52cli" show "$back" | grep network1) ||
     fail "the written account ID is not on the device"
