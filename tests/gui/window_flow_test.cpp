@@ -491,6 +491,32 @@ QRect VisiblePart(const QWidget* w, const QWidget* root) {
     return part;
 }
 
+// Every visible control under `content` shows whole: not cut by a panel or
+// the page, not squeezed below its minimum, no wrapped line lost. Returns how
+// many it looked at.
+int ExpectEveryControlWhole(QWidget* content, const QWidget* page) {
+    int checked = 0;
+    for (QWidget* w : content->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(page) || qobject_cast<QScrollBar*>(w) || w->size().isEmpty())
+            continue;
+        if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLineEdit*>(w) &&
+            !qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractItemView*>(w))
+            continue;
+        SCOPED_TRACE(w->objectName().toStdString());
+        const QRect whole(w->mapTo(content, QPoint(0, 0)), w->size());
+        EXPECT_EQ(VisiblePart(w, content), whole) << "cut off by a panel or the page";
+        const auto* label = qobject_cast<QLabel*>(w);
+        if (!label || !label->wordWrap()) {
+            EXPECT_GE(w->width(), w->minimumSizeHint().width()) << "squeezed";
+        }
+        if (w->hasHeightForWidth()) {
+            EXPECT_GE(w->height(), w->heightForWidth(w->width())) << "lines cut off";
+        }
+        ++checked;
+    }
+    return checked;
+}
+
 TEST_P(ReportingLayout, EveryControlOfTheReportingPageCanBeScrolledIntoView) {
     Start();
     SelectTreeKey("ReportingTvi");
@@ -530,32 +556,38 @@ TEST_P(ReportingLayout, EveryControlOfTheReportingPageCanBeScrolledIntoView) {
                                              .arg(GetParam().language)
                                              .arg(GetParam().fontScale)));
     }
-    int checked = 0;
-    for (QWidget* w : content->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(page) || qobject_cast<QScrollBar*>(w) || w->size().isEmpty())
-            continue;
-        if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLineEdit*>(w) &&
-            !qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractItemView*>(w))
-            continue;
-        SCOPED_TRACE(w->objectName().toStdString());
-        const QRect whole(w->mapTo(content, QPoint(0, 0)), w->size());
-        EXPECT_EQ(VisiblePart(w, content), whole) << "cut off by a panel or the page";
-        const auto* label = qobject_cast<QLabel*>(w);
-        if (!label || !label->wordWrap()) {
-            EXPECT_GE(w->width(), w->minimumSizeHint().width()) << "squeezed";
-        }
-        if (w->hasHeightForWidth()) {
-            EXPECT_GE(w->height(), w->heightForWidth(w->width())) << "lines cut off";
-        }
-        ++checked;
+    EXPECT_GT(ExpectEveryControlWhole(content, page), 20);
+}
+
+// The main and settings pages at the window's size: the subgroup caption beside
+// network 2's account ID and the user rights' captions are longest in German.
+class PageLayout : public ReportingLayout {};
+
+TEST_P(PageLayout, EveryControlOfTheMainAndSettingsPagesShowsWhole) {
+    Start();
+    Read(Admin); // network 2 on PELO: the subgroup shows
+    const QString language = QString::fromLatin1(GetParam().language);
+    if (TGLanguage::Instance().CurrentLanguage() != language) {
+        ASSERT_TRUE(TGLanguage::Instance().SwitchLanguage(language));
     }
-    EXPECT_GT(checked, 20);
+    form->Retranslate();
+    for (const char* key : {"MainTvi", "SettingsTvi"}) {
+        SCOPED_TRACE(key);
+        SelectTreeKey(key);
+        QWidget* page = form->CurrentPage();
+        ASSERT_NE(page, nullptr);
+        QApplication::processEvents();
+        EXPECT_GT(ExpectEveryControlWhole(page, page), 10);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ReportingLayout,
                          ::testing::Values(LayoutCase{"English", 1.0}, LayoutCase{"Deutsch", 1.0},
                                            LayoutCase{"English", 1.25},
                                            LayoutCase{"Deutsch", 1.25}));
+
+INSTANTIATE_TEST_SUITE_P(Languages, PageLayout,
+                         ::testing::Values(LayoutCase{"English", 1.0}, LayoutCase{"Deutsch", 1.0}));
 
 } // namespace
 } // namespace r52

@@ -1,6 +1,7 @@
 #include "ui/main/user_rights_frame.h"
 
 #include "settings/settings_layout.h"
+#include "ui/reporting/wrap_check_box.h"
 #include "ui/widget_names.h"
 
 #include <QCheckBox>
@@ -44,7 +45,8 @@ TUserRightsFra::TUserRightsFra(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->addWidget(Named(new QLabel(this), "AllowUserToChangeLab"));
     for (const char* name : RightNames) {
-        auto* box = Named(new QCheckBox(this), name);
+        // Wraps rather than clips its caption when the page is narrow (German).
+        auto* box = Named(new TWrapCheckBox(this), name);
         rights_ << box;
         column->addWidget(box);
         connect(box, &QCheckBox::clicked, this,

@@ -7,6 +7,7 @@
 #include "ui/reporting/network_colour.h"
 #include "ui/reporting/reporting_state.h"
 #include "ui/reporting/rf_code_combo.h"
+#include "ui/reporting/wrap_check_box.h"
 #include "ui/reporting/zel_hex_edit.h"
 #include "ui/widget_names.h"
 #include "ui/window_services.h"
@@ -158,7 +159,7 @@ void TReportingSettingsFra::BuildColumn(int n) {
     w.subgroupLab = Named(new QLabel(c), QStringLiteral("Subgroup") + d + "Lab");
     w.subgroupCmb = Named(new QComboBox(c), QStringLiteral("Subgroup") + d + "Cmb");
     w.usePanelChk =
-        Named(new QCheckBox(c), name("useSecurityPanelAccChk", "useSecurityPanelAccCh2"));
+        Named(new TWrapCheckBox(c), name("useSecurityPanelAccChk", "useSecurityPanelAccCh2"));
     w.identLab = Named(new QLabel(c), QStringLiteral("identification") + d + "Lab");
     w.identCmb = Named(new QComboBox(c), QStringLiteral("identification") + d + "Cmb");
     w.systemLab = Named(new QLabel(c), QStringLiteral("System") + d + "Lab");
@@ -220,10 +221,11 @@ void TReportingSettingsFra::BuildColumn(int n) {
     account->setSpacing(3);
     account->addWidget(w.accountEdt, 1);
     account->addWidget(w.modeLab);
-    account->addWidget(w.subgroupLab);
-    account->addWidget(w.subgroupCmb);
     grid->addWidget(w.accountLab, row, 0);
     grid->addLayout(account, row++, 1);
+    // A row of its own: beside the account ID a longer caption (German) overlaps the edit.
+    grid->addWidget(w.subgroupLab, row, 0);
+    grid->addWidget(w.subgroupCmb, row++, 1, Qt::AlignLeft);
     grid->addWidget(w.usePanelChk, row++, 1);
     grid->addWidget(w.identLab, row, 0);
     grid->addWidget(w.identCmb, row++, 1);
@@ -246,6 +248,8 @@ void TReportingSettingsFra::BuildColumn(int n) {
         grid->addLayout(line, row++, 1);
     }
     grid->addWidget(w.erCmb, row, 1);
+    // The panel beside may be a row taller (the subgroup): the room goes below, not between rows.
+    grid->setRowStretch(row, 1);
 }
 
 // ---------------------------------------------------------------- vocabulary
