@@ -246,7 +246,7 @@ TEST(WaitWindow, StaysWhileTheLinkWorksAndClosesItselfWhenIdle) {
     QTest::qWait(3 * TGWaitFrm::CheckIntervalMs);
     EXPECT_NE(TGWaitFrm::Current(), nullptr);
     host.idle = true;
-    EXPECT_TRUE(QTest::qWaitFor([] { return TGWaitFrm::Current() == nullptr; }, 5000));
+    EXPECT_TRUE(test::WaitWindowGone(5000));
     EXPECT_EQ(host.unlocks, 1);
 }
 

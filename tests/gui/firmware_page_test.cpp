@@ -109,9 +109,7 @@ protected:
     TFirmwareFra* Page() const { return form->findChild<TFirmwareFra*>(); }
 
     // The wait window of an exchange keeps the window locked until it closes.
-    static void WaitUnlocked() {
-        ASSERT_TRUE(QTest::qWaitFor([] { return TGWaitFrm::Current() == nullptr; }, kBoundMs));
-    }
+    static void WaitUnlocked() { ASSERT_TRUE(test::WaitWindowGone(kBoundMs)); }
     void ConnectDevice() {
         Child<QPushButton>("deviceBtn")->click();
         ASSERT_TRUE(form->Connected());

@@ -79,7 +79,7 @@ protected:
     // Presses `key` where the keyboard is: on the window's focused control
     // (the page tree when nothing has focus yet), once the window is free.
     void Press(Qt::Key key) {
-        ASSERT_TRUE(QTest::qWaitFor([] { return TGWaitFrm::Current() == nullptr; }, 20000));
+        ASSERT_TRUE(test::WaitWindowGone());
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         QWidget* focused = QApplication::focusWidget();

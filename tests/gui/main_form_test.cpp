@@ -414,7 +414,7 @@ TEST_F(MainFormTest, F7WhileTheWaitWindowIsShownDoesNothingAndWorksAfterItCloses
     QSignalSpy connects(&form->Events(), &TWindowEvents::ConnectFinished);
     QTest::keyClick(form.get(), Qt::Key_F7);
     EXPECT_EQ(connects.count(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([] { return TGWaitFrm::Current() == nullptr; }, 10000));
+    ASSERT_TRUE(test::WaitWindowGone(10000));
     form->activateWindow(); // the keys act in the active window
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     QTest::keyClick(form.get(), Qt::Key_F7);

@@ -125,9 +125,7 @@ protected:
 
     // The wait window closes itself once it finds the link idle; until then
     // the button bar is locked.
-    static void WaitWindowClosed() {
-        ASSERT_TRUE(QTest::qWaitFor([] { return TGWaitFrm::Current() == nullptr; }, 20000));
-    }
+    static void WaitWindowClosed() { ASSERT_TRUE(test::WaitWindowGone()); }
 
     void Click(const char* button) {
         WaitWindowClosed();

@@ -118,9 +118,7 @@ protected:
         return Child<W>(QString::fromLatin1(name));
     }
 
-    static void WaitWindowClosed() {
-        ASSERT_TRUE(QTest::qWaitFor([] { return TGWaitFrm::Current() == nullptr; }, 20000));
-    }
+    static void WaitWindowClosed() { ASSERT_TRUE(test::WaitWindowGone()); }
 
     // A click on an enabled button of the window, once the wait window is gone.
     void Click(const char* button) {

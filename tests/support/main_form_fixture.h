@@ -6,6 +6,7 @@
 // messenger and answers.
 
 #include "i18n/g_language.h"
+#include "ui/diagnostics/wait_form.h"
 #include "ui/main/main_form.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QTreeWidget>
 #include <vector>
 
@@ -66,6 +68,13 @@ inline void SelectTreeKey(QTreeWidget* tree, const QString& key) {
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         if (tree->topLevelItem(i)->data(0, TGLanguage::KeyRole).toString() == key)
             tree->setCurrentItem(tree->topLevelItem(i));
+}
+
+// Waits until the wait window has closed itself (it does once it finds the
+// link idle; until then the button bar is locked); false when it is still
+// open after `boundMs`.
+[[nodiscard]] inline bool WaitWindowGone(int boundMs = 20000) {
+    return QTest::qWaitFor([] { return TGWaitFrm::Current() == nullptr; }, boundMs);
 }
 
 } // namespace r52::test
