@@ -1,5 +1,7 @@
 #include "demo_device.h"
 
+#include "i18n/win1252.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -44,21 +46,36 @@ bool TDemoDevice::Start(const QString& programDir, int boundMs) {
     process_.setChildProcessModifier([parent] { TieToParent(parent); });
     process_.setProgram(program);
     // Its standard input stays open while the tool runs: one more way it ends with us.
-    process_.setArguments({QStringLiteral("--exit-on-stdin-eof")});
+    process_.setArguments({QStringLiteral("--exit-on-stdin-eof"), QStringLiteral("--print-codes")});
     process_.start();
     if (!process_.waitForStarted(boundMs))
         return Fail(QStringLiteral("The simulated device %1 could not be started: %2.")
                         .arg(program, process_.errorString()));
-    if (!WaitForFirstLine(boundMs))
+    if (!WaitForLine(boundMs))
         return false;
     portPath_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
     if (!portPath_.startsWith(QLatin1String("/dev/")))
         return Fail(QStringLiteral("The simulated device %1 named no terminal (it said '%2').")
                         .arg(program, portPath_));
+    return ReadCodes(boundMs);
+}
+
+// The line "access-codes<TAB>admin<TAB>user"; the codes are Windows-1252 text.
+bool TDemoDevice::ReadCodes(int boundMs) {
+    if (!WaitForLine(boundMs))
+        return false;
+    QByteArray line = process_.readLine();
+    line.chop(line.endsWith('\n') ? 1 : 0);
+    const QList<QByteArray> parts = line.split('\t');
+    if (parts.size() != 3 || parts[0] != "access-codes")
+        return Fail(QStringLiteral("The simulated device %1 did not name its access codes.")
+                        .arg(process_.program()));
+    adminCode_ = DecodeWindows1252(parts[1]);
+    userCode_ = DecodeWindows1252(parts[2]);
     return true;
 }
 
-bool TDemoDevice::WaitForFirstLine(int boundMs) {
+bool TDemoDevice::WaitForLine(int boundMs) {
     const QDeadlineTimer deadline(boundMs);
     while (!process_.canReadLine()) {
         const auto left = static_cast<int>(deadline.remainingTime());

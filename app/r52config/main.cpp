@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
         if (!demo.Start(QCoreApplication::applicationDirPath()))
             return StartFailed(demo.Error());
         options.portOverride = demo.PortPath();
+        options.demo = {demo.AdminCode(), demo.UserCode()};
         TDevLog::Instance().SetEnabled(true); // a demo shows what goes over the line
     }
     TMainFormFrm window(options);

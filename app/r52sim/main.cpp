@@ -49,6 +49,8 @@ void AddOptions(QCommandLineParser& p) {
     add("data-dir", "Device data from DIR (files missing there are the built-in ones).", "DIR");
     add("state-file", "Keep the settings and code table in FILE between runs.", "FILE");
     add("exit-on-stdin-eof", "Exit when standard input reaches its end.");
+    add("print-codes", "After the terminal's path print a line 'access-codes', a tab, the "
+                       "administrator code, a tab and the user code (for demonstrations).");
     add("split", "Write every reply in pieces of N bytes with a short pause between.", "N");
     add("corrupt-reply", "Flip a byte of the reply to the Nth request.", "N");
     add("silent-after", "Answer N requests, then stay silent.", "N");
@@ -135,6 +137,9 @@ int main(int argc, char** argv) {
     if (!port.Open(error))
         return Fail(error);
     std::printf("%s\n", port.SlavePath().toLocal8Bit().constData());
+    if (parser.isSet("print-codes"))
+        std::printf("access-codes\t%s\t%s\n", device.AdminCode().constData(),
+                    device.UserCode().constData());
     std::fflush(stdout);
 
     TSimSession session(device, o.faults);

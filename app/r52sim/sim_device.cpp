@@ -112,11 +112,20 @@ bool R52SimDevice::CodeAccepted(const TDeviceFrame& request) const {
     if (request.FrameType() == frame_type::WriteSettings && request.Value() != 0 &&
         code == writeCode_)
         return true;
+    return code == AdminCode() || code == UserCode();
+}
+
+QByteArray R52SimDevice::StoredCode(std::size_t at) const {
     const auto* image = reinterpret_cast<const uint8_t*>(data_.settings.constData());
-    const auto stored = [&](std::size_t at) {
-        return CodeText(std::span<const uint8_t>(image + at, settings_layout::AccessCodeWidth));
-    };
-    return code == stored(settings_layout::AdminCode) || code == stored(settings_layout::UserCode);
+    return CodeText(std::span<const uint8_t>(image + at, settings_layout::AccessCodeWidth));
+}
+
+QByteArray R52SimDevice::AdminCode() const {
+    return StoredCode(settings_layout::AdminCode);
+}
+
+QByteArray R52SimDevice::UserCode() const {
+    return StoredCode(settings_layout::UserCode);
 }
 
 TDeviceFrame R52SimDevice::WriteSettings(const TDeviceFrame& request) {

@@ -28,6 +28,10 @@ public:
     // empty code leaves it as it is.
     void OverrideCodes(const QByteArray& adminCode, const QByteArray& userCode);
 
+    // The access codes the device holds now (administrator, user).
+    [[nodiscard]] QByteArray AdminCode() const;
+    [[nodiscard]] QByteArray UserCode() const;
+
     [[nodiscard]] QByteArray InfoRecord() const;
     [[nodiscard]] QByteArray ProfileText() const; // the catalogue with its closing NUL
     [[nodiscard]] const QByteArray& Settings() const { return data_.settings; }
@@ -43,6 +47,7 @@ public:
 
 private:
     [[nodiscard]] bool CodeAccepted(const TDeviceFrame& request) const;
+    [[nodiscard]] QByteArray StoredCode(std::size_t at) const;
     [[nodiscard]] QByteArray DeviceSectionText() const;
     [[nodiscard]] TDeviceFrame WriteSettings(const TDeviceFrame& request);
     [[nodiscard]] TDeviceFrame WriteTable(const TDeviceFrame& request);

@@ -60,6 +60,8 @@ void TGLanguage::TranslateForm(QObject* form) {
     if (form->isWidgetType())
         form->setProperty("windowTitle", Translate(KeyOf(form->objectName())));
     TranslateChildren(form);
+    if (formTranslated_)
+        formTranslated_(form);
 }
 
 void TGLanguage::ForgetForm(QObject* form) {

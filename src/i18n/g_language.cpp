@@ -76,6 +76,10 @@ void TGLanguage::SetTabTextSetter(TabTextSetter setter) {
     setTabText_ = std::move(setter);
 }
 
+void TGLanguage::SetFormTranslatedHook(FormHook hook) {
+    formTranslated_ = std::move(hook);
+}
+
 void TGLanguage::Report(const QString& message) const {
     if (showMessage_)
         showMessage_(message);
@@ -149,6 +153,15 @@ QString TGLanguage::Translate(const QString& key) {
     }
     dictionary_.emplace_back(key, u'?' + key + u'?');
     return dictionary_.back().second;
+}
+
+bool TGLanguage::Contains(const QString& key) const {
+    const std::lock_guard lock(mutex_);
+    for (const auto& [k, text] : dictionary_) {
+        if (k.compare(key, Qt::CaseInsensitive) == 0)
+            return text != u'?' + k + u'?'; // a miss remembered by Translate
+    }
+    return false;
 }
 
 QStringList TGLanguage::Languages() const {

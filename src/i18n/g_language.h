@@ -63,6 +63,10 @@ public:
     // Receives the load failures meant for the user; the default logs them.
     void SetMessageHandler(std::function<void(const QString&)> show);
     void SetTabTextSetter(TabTextSetter setter);
+    // Runs on every window once TranslateForm has put in its texts: the window
+    // layer adds what depends on them (mnemonics, accessible names, tooltips).
+    using FormHook = std::function<void(QObject* form)>;
+    void SetFormTranslatedHook(FormHook hook);
 
     // Loads all names and the texts of the chosen language (the stored choice,
     // else the first). A missing, unreadable or damaged file changes nothing.
@@ -74,6 +78,8 @@ public:
     QString Translate(const QString& key, const QStringList& args) {
         return FormatText(Translate(key), args);
     }
+    // Whether the language file gives `key` a text (letter case ignored).
+    [[nodiscard]] bool Contains(const QString& key) const;
 
     // Translates `form` and everything below it, once until ForgetForm.
     void TranslateForm(QObject* form);
@@ -102,6 +108,7 @@ private:
     QString lastFileName_ = DefaultLanguageFileName;
     std::function<void(const QString&)> showMessage_;
     TabTextSetter setTabText_;
+    FormHook formTranslated_;
 
     mutable std::mutex mutex_;                            // guards the three members below
     std::vector<std::pair<QString, QString>> dictionary_; // (key, text), file order

@@ -97,6 +97,7 @@ void TDataCommunicationT::OnReceived(const QByteArray& bytes) {
         return;
     }
     const bool noise = StartsAsNoise(receiveBuffer_, bytes);
+    CountReceived(bytes.size(), receiveBuffer_.isEmpty());
     TDeviceFrame frame;
     switch (DecodeFrame(bytes, receiveBuffer_, frame)) {
     case DecodeStatus::Incomplete:
@@ -191,7 +192,29 @@ void TDataCommunicationT::AppendSettings(const TDeviceFrame& frame) {
 bool TDataCommunicationT::Send(const QByteArray& bytes) {
     if (TransportKind() == TransportNone || !Port())
         return false;
-    return Port()->Write(bytes);
+    if (!Port()->Write(bytes))
+        return false;
+    CountSent(bytes);
+    return true;
+}
+
+void TDataCommunicationT::CountSent(const QByteArray& bytes) {
+    QByteArray scratch;
+    TDeviceFrame frame;
+    if (DecodeFrame(bytes, scratch, frame) == DecodeStatus::Complete)
+        progress_.frameType = frame.FrameType();
+    progress_.toDevice = true;
+    ++progress_.frame;
+    progress_.bytes += bytes.size();
+    emit Progress(progress_);
+}
+
+void TDataCommunicationT::CountReceived(qsizetype count, bool frameStarts) {
+    progress_.toDevice = false;
+    if (frameStarts || progress_.frame == 0)
+        ++progress_.frame;
+    progress_.bytes += count;
+    emit Progress(progress_);
 }
 
 void TDataCommunicationT::SendAndWait(const QByteArray& request, int attempts, TStateSet accepted,
@@ -283,6 +306,7 @@ bool TDataCommunicationT::BeginOperation() {
     }
     busy_ = true;
     portLost_ = false;
+    progress_ = {};
     return true;
 }
 

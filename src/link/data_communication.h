@@ -16,6 +16,15 @@ namespace r52 {
 
 class TProgressGauge;
 
+// Where an operation with the device stands, after each frame sent and each
+// piece of a reply received.
+struct TLinkProgress {
+    bool toDevice = false; // a request went out; else reply bytes came in
+    uint8_t frameType = 0; // of the request (a reply answers the last request)
+    int frame = 0;         // frames of this operation so far, sent and received, this one included
+    qint64 bytes = 0;      // bytes of this operation on the line so far, both ways
+};
+
 // Held by the owner while it creates and while it destroys the link.
 QMutex& LinkLock();
 
@@ -124,6 +133,8 @@ public:
 signals:
     // A message key for the main window to show (e.g. "SettingsRestoredOk").
     void ShowMessage(const QString& key);
+    // A frame went out or reply bytes came in during an operation.
+    void Progress(const r52::TLinkProgress& progress);
 
 private:
     void HandleFrame(const TDeviceFrame& frame);
@@ -143,6 +154,8 @@ private:
     [[nodiscard]] bool BeginOperation();
     [[nodiscard]] bool FinishOperation(bool result);
     void OnPortLost();
+    void CountSent(const QByteArray& bytes);
+    void CountReceived(qsizetype count, bool frameStarts);
 
     DataCallback onData_;
     QByteArray receiveBuffer_;
@@ -151,7 +164,8 @@ private:
     QByteArray settingsBuffer_;
     int responseTimeoutMs_ = DefaultResponseTimeoutMs;
     bool busy_ = false;
-    bool portLost_ = false; // the port went away during this operation
+    bool portLost_ = false;  // the port went away during this operation
+    TLinkProgress progress_; // of the running operation
 };
 
 } // namespace r52

@@ -5,16 +5,21 @@
 #include "diagnostics/dev_log.h"
 #include "firmware/firmware_upload.h"
 #include "keyboard_user.h"
+#include "link/data_communication.h"
 #include "main_form_fixture.h"
+#include "protocol/frame.h"
 #include "settings/config_file.h"
 #include "settings/device_workflow.h"
 #include "sim_process.h"
+#include "ui/diagnostics/link_progress_label.h"
+#include "ui/diagnostics/wait_form.h"
 #include "ui/main/main_form.h"
 #include "ui/main/settings_workflow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -121,6 +126,40 @@ TEST_F(KeyboardFlowsTest, F7AsksTheCodeOnceAndReads) {
     EXPECT_TRUE(form->DataLoaded());
     EXPECT_TRUE(form->Workflow().ReadFromDevice());
     EXPECT_EQ(form->CurrentAccessCode(), Admin);
+}
+
+// While F7 reads, the status bar and the wait window say which frame moves
+// and how many bytes have moved so far.
+TEST_F(KeyboardFlowsTest, F7ShowsEachFrameAndTheBytesSoFarInTheStatusBarAndTheWaitWindow) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    auto* status = Child<QLabel>("NoLangLinkProgressLab");
+    QList<TLinkProgress> moved;
+    QStringList statusTexts;
+    QStringList waitTexts;
+    // Connected after the status bar, so it sees what the status bar shows.
+    QObject::connect(
+        &form->Link(), &TDataCommunicationT::Progress, status, [&](const TLinkProgress& progress) {
+            moved << progress;
+            statusTexts << status->text();
+            if (TGWaitFrm* wait = TGWaitFrm::Current())
+                waitTexts << wait->findChild<QLabel*>(QStringLiteral("NoLangProgressLbl"))->text();
+        });
+    ASSERT_NO_FATAL_FAILURE(ReadWithF7());
+    ASSERT_FALSE(moved.isEmpty());
+    int settingsReplies = 0;
+    for (qsizetype i = 0; i < moved.size(); ++i) {
+        const TLinkProgress& p = moved[i];
+        EXPECT_EQ(statusTexts[i], TLinkProgressLbl::Describe(p));
+        if (i > 0 && p.frame > 1)
+            EXPECT_GT(p.bytes, moved[i - 1].bytes) << "bytes so far only grow within an operation";
+        settingsReplies += p.frameType == frame_type::ReadSettings && !p.toDevice ? 1 : 0;
+    }
+    EXPECT_GE(settingsReplies, 2) << "two frames of settings at least";
+    EXPECT_TRUE(status->text().contains(TGLanguage::Instance().Translate("linkFrame4")))
+        << status->text().toStdString();
+    ASSERT_FALSE(waitTexts.isEmpty());
+    for (const QString& text : waitTexts)
+        EXPECT_TRUE(statusTexts.contains(text)) << text.toStdString();
 }
 
 TEST_F(KeyboardFlowsTest, F5SavesToTheTypedPathWithOneDialog) {

@@ -118,6 +118,15 @@ TEST(DemoDeviceTest, StartsTheSimulatorBesideTheProgramAndEndsIt) {
     EXPECT_FALSE(QDir(QStringLiteral("/proc/%1").arg(pid)).exists());
 }
 
+// The codes come from the simulator itself, as its data holds them
+// (data/sim/settings.ini), so the window names the codes that open it.
+TEST(DemoDeviceTest, NamesTheAccessCodesTheSimulatorHolds) {
+    TDemoDevice demo;
+    ASSERT_TRUE(demo.Start(QStringLiteral(R52_BIN_DIR))) << demo.Error().toStdString();
+    EXPECT_EQ(demo.AdminCode(), "1234");
+    EXPECT_EQ(demo.UserCode(), "5678");
+}
+
 TEST(DemoDeviceTest, MissingSimulatorIsNamedInTheMessage) {
     QTemporaryDir empty;
     TDemoDevice demo;

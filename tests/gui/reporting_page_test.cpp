@@ -8,6 +8,7 @@
 #include "settings/memory_tables.h"
 #include "sim_process.h"
 #include "ui/main/main_form.h"
+#include "ui/reporting/code_grid_model.h"
 #include "ui/reporting/input_edit_form.h"
 #include "ui/reporting/reporting_page.h"
 #include "ui/reporting/reporting_state.h"
@@ -347,6 +348,82 @@ TEST_F(ReportingPageTest, HexSwitchShowsByteCodesInHexAndTypedHexIsStoredAsDecim
     EXPECT_FALSE(hexSwitch->isChecked());
     EXPECT_FALSE(Child<QWidget>("nt1CbBackgroundPnl")->isVisible());
     EXPECT_EQ(Shown("InputGrd", 0, input_col::eventCode1), "31");
+}
+
+// The grids from the keyboard: Enter on the current row opens its editor,
+// as a double-click does.
+TEST_F(ReportingPageTest, EnterOnTheCurrentRowOpensTheEditorOfThatRow) {
+    SetNetwork(1, 1);
+    ResetInputRows(Inputs(), 3);
+    struct Case {
+        const char* grid;
+        int row;
+        QString name; // what the editor's caption ends with
+    };
+    const Case cases[] = {{"EventCodeGrd", LowBatteryRow, T("lowBatteryCode")},
+                          {"InputGrd", 1, Cell(Inputs(), 1, "input")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grid);
+        auto* view = Child<QTableView>(c.grid);
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(c.row, TCodeGridModel::EventCodeColumn(1)));
+        QString caption;
+        QTimer answer; // dies with this pass, so it never fires into a later one
+        answer.setSingleShot(true);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<TInputEditFrm*>(QApplication::activeModalWidget())) {
+                caption = dialog->windowTitle();
+                dialog->reject();
+            }
+        });
+        answer.start(0);
+        QTest::keyClick(view, Qt::Key_Return);
+        EXPECT_TRUE(caption.endsWith(QStringLiteral(" : ") + c.name)) << caption.toStdString();
+    }
+}
+
+// Delete empties a code only where the editor lets the code be empty: a
+// one-byte decimal code, on a network and row whose codes are in use.
+TEST_F(ReportingPageTest, DeleteEmptiesACodeOnlyWhereTheProtocolAllowsNoCode) {
+    struct Case {
+        const char* what;
+        int kind;
+        int digits;
+        bool inHex;
+        bool on;
+        int row;
+        const char* field;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"decimal byte code", 1, 0, false, true, LowBatteryRow, "eventCode1", true},
+        {"decimal byte restore code", 1, 0, false, true, LowBatteryRow, "restoreCode1", true},
+        {"hexadecimal byte code", 1, 0, true, true, LowBatteryRow, "eventCode1", false},
+        {"Contact ID code", 2, 0, false, true, LowBatteryRow, "eventCode1", false},
+        {"fixed-digit code", 3, 4, false, true, LowBatteryRow, "eventCode1", false},
+        {"network switched off", 1, 0, false, false, LowBatteryRow, "eventCode1", false},
+        {"event without restore code", 1, 0, false, true, TestRow, "restoreCode1", false},
+    };
+    auto* view = Child<QTableView>("EventCodeGrd");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetNetwork(1, c.kind, c.digits, c.on, /*hexOffered=*/c.inHex);
+        if (c.inHex)
+            State().SetCodesInHex(1, true);
+        State().SetCodesCustomised(1, false);
+        SetCell(Events(), c.row, "isOn", "Yes");
+        SetCell(Events(), c.row, "eventCode1", "130");
+        if (c.row != TestRow)
+            SetCell(Events(), c.row, "restoreCode1", "131");
+        const QString before = Cell(Events(), c.row, c.field);
+        const bool restore = QString::fromLatin1(c.field).startsWith("restore");
+        view->setFocus();
+        view->setCurrentIndex(
+            view->model()->index(c.row, TCodeGridModel::EventCodeColumn(1) + (restore ? 1 : 0)));
+        QTest::keyClick(view, Qt::Key_Delete);
+        EXPECT_EQ(Cell(Events(), c.row, c.field), c.cleared ? QString() : before);
+        EXPECT_EQ(State().Network(1).codesCustomised, c.cleared);
+    }
 }
 
 TEST_F(ReportingPageTest, ByteCodeOutsideTheRangeCannotBeTyped) {

@@ -14,17 +14,25 @@ QPointer<TGWaitFrm> g_current;
 
 TGWaitFrm::TGWaitFrm(TWaitHost& host)
     : QDialog(host.HostWidget(), Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      host_(host), pleaseWaitLbl_(new QLabel(this)), checkStateTmr_(new QTimer(this)) {
+      host_(host), pleaseWaitLbl_(new QLabel(this)), progressLbl_(new QLabel(this)),
+      checkStateTmr_(new QTimer(this)) {
     setObjectName(QStringLiteral("GWaitFrm"));
     pleaseWaitLbl_->setObjectName(QStringLiteral("PleaseWaitLbl"));
     pleaseWaitLbl_->setAlignment(Qt::AlignCenter);
+    progressLbl_->setObjectName(QStringLiteral("NoLangProgressLbl"));
+    progressLbl_->setAlignment(Qt::AlignCenter);
+    progressLbl_->setWordWrap(true);
+    progressLbl_->setTextFormat(Qt::PlainText);
     checkStateTmr_->setObjectName(QStringLiteral("CheckStateTmr"));
-    setFixedSize(240, 69);
+    // Wide enough for the progress line; as tall as its texts need.
+    setFixedWidth(300);
+    setMinimumHeight(69);
     // Without a title bar it needs an edge of its own to stand out.
     setStyleSheet(QStringLiteral("#GWaitFrm { border: 1px solid palette(dark); "
                                  "background: palette(base); }"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pleaseWaitLbl_);
+    layout->addWidget(progressLbl_);
     connect(checkStateTmr_, &QTimer::timeout, this, &TGWaitFrm::CheckState);
     checkStateTmr_->start(CheckIntervalMs);
 }
@@ -42,6 +50,10 @@ void TGWaitFrm::Release() {
 
 TGWaitFrm* TGWaitFrm::Current() {
     return g_current.data();
+}
+
+void TGWaitFrm::SetProgressText(const QString& text) {
+    progressLbl_->setText(text);
 }
 
 void TGWaitFrm::CheckState() {

@@ -34,6 +34,9 @@ public:
     // The shown wait window, or nullptr.
     static TGWaitFrm* Current();
 
+    // Where the exchange stands (frame and bytes), under "Please wait".
+    void SetProgressText(const QString& text);
+
     void Lock() {
         host_.LockForWait(true);
         locked_ = true;
@@ -45,6 +48,7 @@ private:
 
     TWaitHost& host_;
     QLabel* pleaseWaitLbl_;
+    QLabel* progressLbl_;
     QTimer* checkStateTmr_;
     bool locked_ = false;
 };

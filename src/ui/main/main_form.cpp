@@ -18,8 +18,10 @@
 #include "settings/memory_tables.h"
 #include "ui/diagnostics/about_form.h"
 #include "ui/diagnostics/dev_console_form.h"
+#include "ui/diagnostics/link_progress_label.h"
 #include "ui/firmware/firmware_frame.h"
 #include "ui/firmware/window_firmware_device.h"
+#include "ui/keyboard_access.h"
 #include "ui/main/access_code_form.h"
 #include "ui/main/connection_settings_frame.h"
 #include "ui/main/control_bindings.h"
@@ -56,6 +58,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -94,6 +97,7 @@ TMainFormFrm::TMainFormFrm(TMainFormOptions options, QWidget* parent)
     lang.SetMessageHandler(
         [this](const QString& text) { messenger_(this, TMessageKind::Plain, QString(), text); });
     lang.LoadLanguageFile();
+    InstallKeyboardAccess(lang); // every window it translates from now on
     setObjectName(QStringLiteral("MainFormFrm"));
     BuildLayout();
     FormCreate();
@@ -192,7 +196,12 @@ void TMainFormFrm::BuildLayout() {
     column->addWidget(findChild<QFrame*>(QStringLiteral("Panel3")));
     setCentralWidget(central);
     BuildMenu();
-    setFixedSize(847, 591 + menuBar()->sizeHint().height());
+    // Below the device's status: the exchange under way, and the demonstration's codes.
+    linkProgressLab_ = new TLinkProgressLbl(statusBar());
+    statusBar()->addWidget(linkProgressLab_, 1);
+    demoNoteLab_ = new TDemoNoteLbl(options_.demo, this, statusBar());
+    statusBar()->addPermanentWidget(demoNoteLab_);
+    setFixedSize(847, 591 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
 }
 
@@ -337,6 +346,7 @@ void TMainFormFrm::FormCreate() {
                                               options_.backupFolder, options_.changesAnswer,
                                               options_.backupChooser);
     TGLanguage::Instance().TranslateForm(this);
+    demoNoteLab_->Apply();
     frequencyListFra_->Load();
     reportingSettingsFra_->RebuildReportingVocabulary();
     SetDataLoaded(false);
@@ -354,6 +364,7 @@ void TMainFormFrm::CreateLink() {
     link_ = std::make_unique<TDataCommunicationT>(
         port_.get(), [this](const TDeviceFrame& record) { DispatchRecord(record, true); });
     link_->SetResponseTimeoutMs(options_.responseTimeoutMs);
+    linkProgressLab_->Follow(*link_);
     connect(link_.get(), &TDataCommunicationT::ShowMessage, this,
             [this](const QString& key) { ShowMessage(T(key)); });
 }
@@ -643,6 +654,7 @@ void TMainFormFrm::Retranslate() {
     TGLanguage& lang = TGLanguage::Instance();
     lang.ForgetForm(this);
     lang.TranslateForm(this);
+    demoNoteLab_->Apply();
     for (int i = 0; i < mainTreeView_->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = mainTreeView_->topLevelItem(i);
         item->setText(0, T(item->data(0, TreeKeyRole).toString()));

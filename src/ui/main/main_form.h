@@ -3,6 +3,7 @@
 #include "firmware/firmware_upload.h"
 #include "link/port_discovery.h"
 #include "ui/file_dialogs.h"
+#include "ui/main/demo_note.h"
 #include "ui/main/safe_write.h"
 #include "ui/window_services.h"
 
@@ -32,6 +33,7 @@ class R52PacketManager;
 class TConfigDataModule;
 class TConnectionSettingsFra;
 class TControlBindings;
+class TLinkProgressLbl;
 class TMainActions;
 class TMciGroupFra;
 class TPasswordsFra;
@@ -80,6 +82,8 @@ struct TMainFormOptions {
     // (tests); null: the dialogs.
     TChangesAnswer changesAnswer;
     TBackupChooser backupChooser;
+    // The simulated device of this run (--demo): title and status bar say so.
+    TDemoAccess demo;
 };
 
 // The shell of the tool: button bar, page tree, pages and device status bar.
@@ -254,6 +258,8 @@ private:
     QLineEdit* statusBlPanel_ = nullptr;
     QLineEdit* statusVerPanel_ = nullptr;
     QLabel* loginModeLab_ = nullptr;
+    TLinkProgressLbl* linkProgressLab_ = nullptr;
+    TDemoNoteLbl* demoNoteLab_ = nullptr;
     TConnectionSettingsFra* connectionFra_ = nullptr;
     TFirmwareFra* firmwareFra_ = nullptr;
     TReportingSettingsFra* reportingSettingsFra_ = nullptr;

@@ -44,6 +44,7 @@ TFrequencyListFra::TFrequencyListFra(QStandardItemModel& table, TFrequencyListSt
 
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("FrequencyListGrd"));
+    caption_->setBuddy(grid_); // names the list and takes the keyboard to it
     auto* headers = new TTranslatedHeaders(this);
     headers->setSourceModel(&table_);
     headers_ = headers;

@@ -3,7 +3,10 @@
 #include "i18n/g_language.h"
 #include "settings/event_code.h"
 #include "settings/memory_tables.h"
+#include "ui/keyboard_access.h"
 #include "ui/reporting/code_grid_model.h"
+#include "ui/reporting/code_grid_view.h"
+#include "ui/reporting/input_edit_form.h"
 #include "ui/reporting/network_colour.h"
 #include "ui/reporting/reporting_state.h"
 #include "ui/reporting/wrap_check_box.h"
@@ -11,6 +14,7 @@
 #include "ui/widget_names.h"
 #include "ui/window_services.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
@@ -18,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -137,8 +142,12 @@ void TReportingPageFra::BuildContent() {
     inputGrd_ = BuildGrid("InputGrd", inputModel_);
     column->addWidget(eventGrd_);
     column->addSpacing(6);
-    column->addWidget(BoldLabel(content_, QStringLiteral("InputReportSettingsLab")));
+    QLabel* inputTitle = BoldLabel(content_, QStringLiteral("InputReportSettingsLab"));
+    column->addWidget(inputTitle);
     column->addWidget(inputGrd_);
+    // The titles name the grids and take the keyboard to them (Alt+letter).
+    title_->setBuddy(eventGrd_);
+    inputTitle->setBuddy(inputGrd_);
     column->addSpacing(6);
     testEventPnl_ = Named(new QFrame(content_), QStringLiteral("testEventPnl"));
     periodicMessageLab_ = BoldLabel(testEventPnl_, QStringLiteral("periodicMessageLab"));
@@ -172,10 +181,17 @@ void TReportingPageFra::BuildContent() {
             [this](const QModelIndex& index) { EditEventRow(index.row()); });
     connect(inputGrd_, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { EditInputRow(index.row()); });
+    for (const bool events : {true, false}) {
+        auto* grid = static_cast<TCodeGridView*>(events ? eventGrd_ : inputGrd_);
+        connect(grid, &TCodeGridView::EditRequested, this,
+                [this, events](int row) { events ? EditEventRow(row) : EditInputRow(row); });
+        connect(grid, &TCodeGridView::ClearRequested, this,
+                [this, events](const QModelIndex& cell) { ClearCode(events, cell); });
+    }
 }
 
 QTableView* TReportingPageFra::BuildGrid(const char* name, TCodeGridModel* model) {
-    auto* grid = Named(new QTableView(content_), QString::fromLatin1(name));
+    auto* grid = Named(new TCodeGridView(content_), QString::fromLatin1(name));
     grid->setModel(model);
     grid->setItemDelegate(new TSeparatorDelegate(grid));
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -239,8 +255,11 @@ TZelHexEdit* TReportingPageFra::NumberEdit(QWidget* parent, const QString& name,
 void TReportingPageFra::BuildNetworkPanels(int n) {
     NetworkControls& net = Net(n);
     net.column = Named(new QWidget(testEventPnl_), QStringLiteral("NoLangPeriodic%1Pnl").arg(n));
+    net.column->setProperty(AccessibleContextProperty, QStringLiteral("network%1").arg(n));
     net.testPanel = BuildTestPanel(n);
+    net.testPanel->setProperty(AccessibleContextProperty, QStringLiteral("testReport"));
     net.pingPanel = BuildPingPanel(n);
+    net.pingPanel->setProperty(AccessibleContextProperty, QStringLiteral("ping"));
     net.hexPanel = Named(new QFrame(testEventPnl_), QStringLiteral("nt%1CbBackgroundPnl").arg(n));
     auto* stack = new QVBoxLayout(net.column);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -584,6 +603,35 @@ bool TReportingPageFra::EditInputRow(int row) {
     SetFieldValue(inputs, row, QStringLiteral("eventCode2"), result.eventCode[1]);
     SetFieldValue(inputs, row, QStringLiteral("restoreCode2"), result.restoreCode[1]);
     StoreCustomised(dialog);
+    return true;
+}
+
+bool TReportingPageFra::ClearCode(bool events, const QModelIndex& cell) {
+    TMemoryTables& tables = form_.Tables();
+    QStandardItemModel& table = events ? tables.EventCodesTable() : tables.InputTable();
+    const int n = TCodeGridModel::NetworkOfColumn(cell.column());
+    if (n == 0 || cell.row() < 0 || cell.row() >= table.rowCount())
+        return false;
+    const bool restore = cell.column() != TCodeGridModel::EventCodeColumn(n);
+    const QString field = (restore ? QStringLiteral("restoreCode") : QStringLiteral("eventCode")) +
+                          QString::number(n);
+    auto value = [&](const char* name) {
+        return FieldValue(table, cell.row(), QString::fromLatin1(name)).toString();
+    };
+    const bool used = events ? value("isOn") == QLatin1String("Yes")
+                             : FieldValue(table, cell.row(), QStringLiteral("type")).toInt() != 0;
+    const TCodeEditNetwork net = EditNetworks()[static_cast<std::size_t>(n - 1)];
+    const QRegularExpression mask(QRegularExpression::anchoredPattern(
+        TInputEditFrm::CodeMask(net.kind, net.digits, net.codesInHex)));
+    const bool noRestore =
+        restore && FieldValue(table, cell.row(), field).toString() == QLatin1String(NoRestoreCode);
+    if (!state_.ReportingEnabled() || !used || !net.available || noRestore ||
+        !mask.match(QString()).hasMatch()) {
+        QApplication::beep();
+        return false;
+    }
+    SetFieldValue(table, cell.row(), field, QString());
+    state_.SetCodesCustomised(n, true);
     return true;
 }
 

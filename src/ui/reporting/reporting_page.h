@@ -39,6 +39,10 @@ public:
     // dialog was cancelled.
     bool EditEventRow(int row);
     bool EditInputRow(int row);
+    // Delete on a code cell of a grid: empties the code where the editor
+    // would let it be emptied (its network's form allows no code, and the
+    // editor would enable that edit); false, with a beep, otherwise.
+    bool ClearCode(bool events, const QModelIndex& cell);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

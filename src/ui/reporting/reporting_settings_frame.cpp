@@ -4,6 +4,7 @@
 #include "settings/config_data_module.h"
 #include "settings/frequency_filter.h"
 #include "settings/memory_tables.h"
+#include "ui/keyboard_access.h"
 #include "ui/reporting/network_colour.h"
 #include "ui/reporting/reporting_state.h"
 #include "ui/reporting/rf_code_combo.h"
@@ -144,6 +145,7 @@ void TReportingSettingsFra::BuildColumn(int n) {
     w.column = Named(new QFrame(columnsPnl_), QStringLiteral("NoLangNetwork") + d + "Pnl");
     w.column->setFrameShape(QFrame::StyledPanel);
     w.column->setAutoFillBackground(true);
+    w.column->setProperty(AccessibleContextProperty, QStringLiteral("network") + d);
     QWidget* c = w.column;
 
     w.onChk = Named(new QCheckBox(c), QStringLiteral("network") + d + "OnChk");

@@ -1,5 +1,7 @@
 #include "ui/reporting/zel_hex_edit.h"
 
+#include "ui/widget_names.h"
+
 #include <QKeyEvent>
 #include <QValidator>
 
@@ -131,6 +133,24 @@ void TZelHexEdit::Rewrite() {
     const QString shown = Format(value_, hexMode_, octMode_);
     if (text() != shown)
         setText(shown); // runs the text-change rule once more, with the same value
+    ShowHint();
+}
+
+void TZelHexEdit::SetHint(const QString& hint) {
+    hint_ = hint;
+    ShowHint();
+}
+
+void TZelHexEdit::ShowHint() {
+    if (hint_.isEmpty())
+        return;
+    const char* radix = hexMode_ ? "hexadecimal" : (octMode_ ? "octal" : "decimal");
+    const QString range =
+        T(QStringLiteral("HintRange"),
+          {Format(minValue_, hexMode_, octMode_), Format(maxValue_, hexMode_, octMode_), T(radix)});
+    const QString tip = hint_ + u'\n' + range;
+    if (toolTip() != tip)
+        setToolTip(tip);
 }
 
 void TZelHexEdit::OnTextChanged(const QString& text) {

@@ -32,6 +32,10 @@ public:
     void SetValue(int value);
     void SetMinValue(int value);
     void SetMaxValue(int value);
+    // What the value means; the tooltip is this text and the allowed range,
+    // kept up to date as range and radix change. Empty: the tooltip is left alone.
+    void SetHint(const QString& hint);
+    [[nodiscard]] QString Hint() const { return hint_; }
 
     // The text form of `value` in a radix: hexadecimal uppercase without
     // leading zeros (a negative value as its eight-digit two's complement),
@@ -51,12 +55,14 @@ protected:
 private:
     void OnTextChanged(const QString& text);
     void Rewrite();
+    void ShowHint();
 
     bool hexMode_ = false;
     bool octMode_ = false;
     int value_ = 0;
     int minValue_ = INT32_MIN;
     int maxValue_ = INT32_MAX;
+    QString hint_;
 };
 
 } // namespace r52
