@@ -3,11 +3,14 @@
 // dialogs, the access-code question, message boxes) answered by typing into
 // them. Each dialog must come up exactly once per key press.
 #include "diagnostics/dev_log.h"
+#include "file_helpers.h"
 #include "firmware/firmware_upload.h"
 #include "keyboard_user.h"
 #include "main_form_fixture.h"
+#include "protocol/packet_manager.h"
 #include "settings/config_file.h"
 #include "settings/device_workflow.h"
+#include "settings/settings_image.h"
 #include "sim_process.h"
 #include "ui/main/main_form.h"
 #include "ui/main/settings_workflow.h"
@@ -34,6 +37,7 @@ const QString FileDialog = QStringLiteral("QFileDialog");
 const QString CodeDialog = QStringLiteral("r52::TAccessCodeFrm");
 const QString ChangesDialog = QStringLiteral("r52::TWriteChangesFrm");
 const QString MessageBox = QStringLiteral("QMessageBox");
+const QString PrintDialog = QStringLiteral("QPrintDialog");
 
 class KeyboardFlowsTest : public ::testing::Test {
 protected:
@@ -78,7 +82,7 @@ protected:
 
     // Presses `key` where the keyboard is: on the window's focused control
     // (the page tree when nothing has focus yet), once the window is free.
-    void Press(Qt::Key key) {
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         ASSERT_TRUE(test::WaitWindowGone());
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -87,7 +91,7 @@ protected:
             focused = Child<QTreeWidget>("MainTreeView");
             focused->setFocus();
         }
-        QTest::keyClick(focused, key);
+        QTest::keyClick(focused, key, modifiers);
         // Whatever the key left queued runs now, before anything is counted.
         QCoreApplication::processEvents();
     }
@@ -172,6 +176,50 @@ TEST_F(KeyboardFlowsTest, F11AsksOnceAndNoChangesNothing) {
     Press(Qt::Key_F11);
     EXPECT_EQ(user.Shown(), QStringList{MessageBox});
     EXPECT_EQ(connects.count(), 0);
+}
+
+// File > "Export report..." after a read: the name typed into the real file
+// dialog chooses PDF or HTML; the report shows the settings as read (their
+// date of last change too, not today's) and no access code.
+TEST_F(KeyboardFlowsTest, ExportReportWritesTheFormTheTypedNameChooses) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    auto* exportReport = Child<QAction>("ExportReportMmi");
+    ASSERT_NE(exportReport, nullptr);
+    EXPECT_FALSE(exportReport->isEnabled()) << "nothing to report before a read";
+    ASSERT_NO_FATAL_FAILURE(ReadWithF7());
+    EXPECT_TRUE(exportReport->isEnabled());
+    EXPECT_EQ(exportReport->text(), QStringLiteral("Export report..."));
+    EXPECT_TRUE(Child<QMenu>("FileMenuMmi")->actions().contains(exportReport));
+    const TSettingsImage read(form->PacketManager().Get(4)->Record());
+    ASSERT_NE(read.DateStamp(), QDate::currentDate()) << "the simulator's date tells them apart";
+    for (const char* name : {"site.pdf", "site.html"}) {
+        user.On(FileDialog, test::KeyboardUser::Type(files.filePath(QLatin1String(name))));
+        exportReport->trigger();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(user.Shown(), (QStringList{FileDialog, FileDialog}));
+    const QByteArray pdf = test::ReadAll(files.filePath(QStringLiteral("site.pdf")));
+    EXPECT_TRUE(pdf.startsWith("%PDF-1.")) << pdf.left(16).toStdString();
+    const QString html =
+        QString::fromUtf8(test::ReadAll(files.filePath(QStringLiteral("site.html"))));
+    for (const QString& text :
+         {QStringLiteral("Configuration report"), QStringLiteral("Event codes"),
+          QStringLiteral("Date of last change"), read.DateStamp().toString(Qt::ISODate),
+          form->StatusText("StatusDevPanel"), form->StatusText("StatusSNPanel")})
+        EXPECT_TRUE(html.contains(text)) << text.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("5678"))) << "the user code";
+    EXPECT_EQ(TSettingsImage(form->PacketManager().Get(4)->Record()).DateStamp(), read.DateStamp())
+        << "a report changes nothing in the settings shown";
+}
+
+// Ctrl+P on the focused control brings up the print dialog once; Escape
+// there prints nothing.
+TEST_F(KeyboardFlowsTest, CtrlPAsksWhereToPrint) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(ReadWithF7());
+    Press(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(user.Shown(), QStringList{PrintDialog});
+    EXPECT_FALSE(Logged(QStringLiteral("Report printed.")));
 }
 
 } // namespace
