@@ -8,10 +8,9 @@
 #include "firmware/firmware_upload.h"
 #include "i18n/g_language.h"
 #include "keyboard_user.h"
-#include "main_form_fixture.h"
+#include "main_window_test.h"
 #include "settings/config_file.h"
 #include "settings/device_workflow.h"
-#include "sim_process.h"
 #include "ui/firmware/firmware_frame.h"
 #include "ui/main/main_form.h"
 #include "ui/main/settings_workflow.h"
@@ -39,24 +38,20 @@ const QString CodeDialog = QStringLiteral("r52::TAccessCodeFrm");
 const QString ChangesDialog = QStringLiteral("r52::TWriteChangesFrm");
 const QString MessageBox = QStringLiteral("QMessageBox");
 
-class KeyboardFlowsTest : public ::testing::Test {
+class KeyboardFlowsTest : public test::MainWindowTest {
 protected:
-    QTemporaryDir programDir;
-    QTemporaryDir settingsDir;
     QTemporaryDir files;
-    test::SimProcess sim;
     test::KeyboardUser user;
-    std::unique_ptr<TMainFormFrm> form;
 
     void SetUp() override {
-        ASSERT_TRUE(programDir.isValid() && settingsDir.isValid() && files.isValid());
-        ASSERT_TRUE(test::CopyLanguageFile(programDir.path()));
+        ASSERT_TRUE(files.isValid());
+        ASSERT_NO_FATAL_FAILURE(SetUpProgramDir(false));
         TDevLog::Instance().Clear();
         TDevLog::Instance().SetEnabled(true);
     }
 
     void TearDown() override {
-        form.reset();
+        MainWindowTest::TearDown();
         TDevLog::Instance().SetEnabled(false);
         TDevLog::Instance().Clear();
     }
@@ -65,8 +60,7 @@ protected:
     // and file dialogs are the real ones.
     // Only the upload disk is faked: no USB disk can appear here.
     void Start() {
-        ASSERT_TRUE(sim.Start()) << sim.Error().toStdString();
-        test::StoreMainPort(settingsDir.path(), sim.PortPath());
+        ASSERT_NO_FATAL_FAILURE(StartSim());
         TMainFormOptions options = test::BaseFormOptions(programDir.path(), settingsDir.path());
         options.backupFolder = files.filePath(QStringLiteral("backups"));
         options.diskNotifierFactory = [] { return std::make_unique<test::FakeNotifier>(); };
@@ -74,12 +68,6 @@ protected:
         form = std::make_unique<TMainFormFrm>(std::move(options));
         form->show();
         ASSERT_TRUE(test::ActivateWindow(form.get()));
-    }
-
-    template <typename T> T* Child(const char* name) const {
-        T* child = form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
     }
 
     // Presses `key` where the keyboard is: on `on` once it has the focus,
@@ -222,7 +210,7 @@ TEST_F(KeyboardFlowsTest, F9StartsTheUploadOnce) {
     ASSERT_TRUE(test::WriteAll(firmware, test::FirmwareBytes('U')));
     // The firmware page is the administrator's: showing it asks the code.
     user.On(CodeDialog, test::KeyboardUser::Type(Admin));
-    test::SelectTreeKey(Child<QTreeWidget>("MainTreeView"), QStringLiteral("FirmwareTvi"));
+    SelectPage(QStringLiteral("FirmwareTvi"));
     ASSERT_EQ(form->CurrentPageKey(), QStringLiteral("FirmwareTvi"));
     user.On(FileDialog, test::KeyboardUser::Type(firmware));
     Press(Qt::Key_Space, Child<QPushButton>("BrowseFirmFileBtn"));
