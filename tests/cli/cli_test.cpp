@@ -1,4 +1,5 @@
 // r52cli as users run it: the real program against the real simulator.
+#include "code_table_files.h"
 #include "config_sample.h"
 #include "file_helpers.h"
 #include "link/port_discovery.h"
@@ -1213,22 +1214,7 @@ TEST_F(CliTest, SaveThatFails_NamesTheSystemsReason) {
 // 300. Every command says what it left out, and write refuses the cut table
 // before it opens the port.
 TEST_F(CliTest, CodesCommands_SayWhatTheyLeftOutOfALongFile) {
-    std::vector<CodeTableEntry> entries;
-    for (int i = 0; i < 320; ++i)
-        entries.push_back({QByteArray("E") + QByteArray::number(100 + i), 1, 2});
-    QByteArray block = BuildCodeTableFileBlock(std::span(entries).first(300));
-    for (std::size_t i = 300; i < entries.size(); ++i) {
-        QByteArray entry = entries[i].cid.leftJustified(9, '\0');
-        block += entry + '\x01' + '\x02';
-    }
-    const auto total = static_cast<uint16_t>(block.size());
-    block[2] = static_cast<char>(total & 0xFF);
-    block[3] = static_cast<char>(total >> 8);
-    const uint16_t check = Crc16(AsBytes(block), 2, static_cast<std::size_t>(block.size()) - 2);
-    block[0] = static_cast<char>(check & 0xFF);
-    block[1] = static_cast<char>(check >> 8);
-    ScrambleCodeTableFile(block);
-    ASSERT_TRUE(WriteAll(Path("long.uni"), block));
+    ASSERT_TRUE(WriteAll(Path("long.uni"), test::LongCodeTableFile(320)));
     const QString note = QStringLiteral("declares 320 entries; only the first 300 are read (the "
                                         "most a device holds): entries 301 to 320 were left out");
     const struct {
