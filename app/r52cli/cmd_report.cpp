@@ -87,9 +87,10 @@ std::optional<TConfigView> ReadDevice(const QCommandLineParser& parser, QString&
 }
 
 void AddReportOptions(QCommandLineParser& parser) {
-    parser.addPositionalArgument(QStringLiteral("file"),
-                                 QStringLiteral("Configuration file (or give --port)."),
-                                 QStringLiteral("[file]"));
+    parser.addPositionalArgument(
+        QStringLiteral("file"),
+        QStringLiteral("Configuration file; without one the device is read."),
+        QStringLiteral("[file]"));
     AddOutOption(parser, QStringLiteral("The report: <file>.pdf or <file>.html."));
     parser.addOption({QStringLiteral("lang"),
                       QStringLiteral("Language of the report: en or de (default: the language "
@@ -111,8 +112,9 @@ int RunReport(const QStringList& args) {
     if (!ParseCommandLine(parser, args, QStringLiteral("report"), exitCode))
         return exitCode;
     const QStringList files = parser.positionalArguments();
-    const bool fromDevice = parser.isSet(QStringLiteral("port"));
-    if (files.size() > 1 || fromDevice == (files.size() == 1)) {
+    // Without a file the device is read, on the port given or found as read finds it.
+    const bool fromDevice = files.isEmpty();
+    if (files.size() > 1 || (!fromDevice && parser.isSet(QStringLiteral("port")))) {
         PrintErr(QStringLiteral("Give a configuration file or --port, not both.\n") +
                  HelpText(parser));
         return ExitUsage;

@@ -1325,7 +1325,6 @@ TEST_F(CliTest, ReportUsageErrors_WriteNothing) {
     } cases[] = {
         {{"report", Path("site.cfg"), "--out", Path("site.txt")}, 2},
         {{"report", Path("site.cfg")}, 2},
-        {{"report", "--out", Path("a.pdf")}, 2},
         {{"report", Path("site.cfg"), "--port", "/dev/null", "--out", Path("a.pdf")}, 2},
         {{"report", Path("site.cfg"), "--out", Path("a.pdf"), "--lang", "fr"}, 2},
         {{"report", Path("missing.cfg"), "--out", Path("a.pdf")}, 3},
