@@ -17,7 +17,7 @@ if [ "${1:-}" = --on-display ]; then
     trap 'kill "$tool" 2>/dev/null; wait "$tool" 2>/dev/null || true; rm -rf "$XDG_CONFIG_HOME"' EXIT
     window=
     for _ in $(seq 300); do
-        window=$(xwininfo -root -tree | awk '/"R52config": \("r52config"/ { print $1; exit }')
+        window=$(xwininfo -root -tree | awk '/"R52config[^"]*": \("r52config"/ { print $1; exit }')
         [ -n "$window" ] && break
         kill -0 "$tool" 2>/dev/null || { echo "r52config ended before showing its window" >&2; exit 1; }
         sleep 0.1

@@ -151,8 +151,9 @@ TEST_F(KeyboardFlowsTest, F7ShowsEachFrameAndTheBytesSoFarInTheStatusBarAndTheWa
     for (qsizetype i = 0; i < moved.size(); ++i) {
         const TLinkProgress& p = moved[i];
         EXPECT_EQ(statusTexts[i], TLinkProgressLbl::Describe(p));
-        if (i > 0 && p.frame > 1)
+        if (i > 0 && p.frame > 1) {
             EXPECT_GT(p.bytes, moved[i - 1].bytes) << "bytes so far only grow within an operation";
+        }
         settingsReplies += p.frameType == frame_type::ReadSettings && !p.toDevice ? 1 : 0;
     }
     EXPECT_GE(settingsReplies, 2) << "two frames of settings at least";
