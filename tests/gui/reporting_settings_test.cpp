@@ -6,6 +6,7 @@
 #include "settings/frequency_filter.h"
 #include "settings/frequency_list_store.h"
 #include "settings/memory_tables.h"
+#include "ui/keyboard_access.h"
 #include "ui/main/main_form.h"
 #include "ui/reporting/frequency_form.h"
 #include "ui/reporting/frequency_list_frame.h"
@@ -381,7 +382,8 @@ TEST_F(ReportingSettingsTest, LanguageSwitchRenewsTheTextsCodeSets) {
     EXPECT_EQ(Child<QLabel>("network2modeLab")->text(), "") << "no protocol: no radix";
     EXPECT_EQ(Child<QComboBox>("powerCm1")->currentText(), "5 " + T("watts"));
     EXPECT_EQ(Child<QComboBox>("identification1Cmb")->itemText(1), T("sn"));
-    EXPECT_EQ(Child<QLabel>("Format1Lab")->text(), "Protokoll");
+    // The caption carries its Alt+letter mark.
+    EXPECT_EQ(WithoutMnemonic(Child<QLabel>("Format1Lab")->text()), "Protokoll");
     ASSERT_TRUE(lang.SwitchLanguage(before));
 }
 
