@@ -17,6 +17,7 @@ int RunWrite(const QStringList& args);
 int RunShow(const QStringList& args);
 int RunDiff(const QStringList& args);
 int RunSet(const QStringList& args);
+int RunReport(const QStringList& args);
 int RunCodesRead(const QStringList& args);
 int RunCodesWrite(const QStringList& args);
 int RunCodesShow(const QStringList& args);
@@ -58,6 +59,9 @@ static const Command kCommands[] = {
     {{"show"}, "Show every field of a configuration file.", &RunShow},
     {{"diff"}, "Name the fields in which two configuration files differ.", &RunDiff},
     {{"set"}, "Change named fields of a configuration file, checked, into a new file.", &RunSet},
+    {{"report"},
+     "Make a report of a configuration file's or a device's settings (PDF or HTML).",
+     &RunReport},
     {{"codes", "read"}, "Read the device's code table into a .uni file.", &RunCodesRead},
     {{"codes", "write"}, "Write a .uni file to the device's code table.", &RunCodesWrite},
     {{"codes", "show"}, "Show the entries of a .uni file.", &RunCodesShow},

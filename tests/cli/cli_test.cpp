@@ -1,4 +1,5 @@
 // r52cli as users run it: the real program against the real simulator.
+#include "code_table_files.h"
 #include "config_sample.h"
 #include "file_helpers.h"
 #include "link/port_discovery.h"
@@ -478,6 +479,18 @@ TEST_F(CliTest, DefaultsFile_RoundTripsThroughEncodeAndDecode) {
     EXPECT_EQ(RunCli({"defaults", "decode", Path("k.dfl"), "--key", "short"}).exitCode, 2);
     ASSERT_TRUE(WriteAll(Path("bad.dfl"), "1234567"));
     EXPECT_EQ(RunCli({"defaults", "decode", Path("bad.dfl")}).exitCode, 3);
+
+    // A folder where the file should go: the system's reason is named.
+    ASSERT_TRUE(QDir().mkdir(Path("folder.dfl")));
+    const CliRun refused =
+        RunCli({"defaults", "encode", Path("d.ini"), "--out", Path("folder.dfl")});
+    EXPECT_EQ(refused.exitCode, 3) << Describe(refused);
+    EXPECT_TRUE(
+        refused.err.contains(Path("folder.dfl") + ": the defaults file cannot be written: "))
+        << Describe(refused);
+    EXPECT_GT(refused.err.trimmed().size(),
+              (Path("folder.dfl") + ": the defaults file cannot be written: ").size())
+        << Describe(refused);
 }
 
 TEST_F(CliTest, ErrorWithoutALanguageFile_StillSaysWhatWentWrong) {
@@ -1210,29 +1223,32 @@ TEST_F(CliTest, SaveThatFails_NamesTheSystemsReason) {
 }
 
 // A file may declare more entries than a device holds; the reader stops at
-// 300, and the check says which it never looked at.
-TEST_F(CliTest, CodesCheck_SaysWhatItLeftOutOfALongFile) {
-    std::vector<CodeTableEntry> entries;
-    for (int i = 0; i < 320; ++i)
-        entries.push_back({QByteArray("E") + QByteArray::number(100 + i), 1, 2});
-    QByteArray block = BuildCodeTableFileBlock(std::span(entries).first(300));
-    for (std::size_t i = 300; i < entries.size(); ++i) {
-        QByteArray entry = entries[i].cid.leftJustified(9, '\0');
-        block += entry + '\x01' + '\x02';
+// 300. Every command says what it left out, and write refuses the cut table
+// before it opens the port.
+TEST_F(CliTest, CodesCommands_SayWhatTheyLeftOutOfALongFile) {
+    ASSERT_TRUE(WriteAll(Path("long.uni"), test::LongCodeTableFile(320)));
+    const QString note = QStringLiteral("declares 320 entries; only the first 300 are read (the "
+                                        "most a device holds): entries 301 to 320 were left out");
+    const struct {
+        QStringList args;
+        int exitCode;
+        bool onStdout;
+        const char* tail;
+    } cases[] = {
+        {{"codes", "check", Path("long.uni")}, 1, true, ", unchecked."},
+        {{"codes", "show", Path("long.uni")}, 0, false, ", not shown."},
+        {{"codes", "write", Path("long.uni"), "--port", Path("no-such-port")},
+         3,
+         false,
+         ". Nothing was written."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliRun run = RunCli(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << Describe(run);
+        EXPECT_TRUE((c.onStdout ? run.out : run.err).contains(note + QLatin1String(c.tail)))
+            << Describe(run);
     }
-    const auto total = static_cast<uint16_t>(block.size());
-    block[2] = static_cast<char>(total & 0xFF);
-    block[3] = static_cast<char>(total >> 8);
-    const uint16_t check = Crc16(AsBytes(block), 2, static_cast<std::size_t>(block.size()) - 2);
-    block[0] = static_cast<char>(check & 0xFF);
-    block[1] = static_cast<char>(check >> 8);
-    ScrambleCodeTableFile(block);
-    ASSERT_TRUE(WriteAll(Path("long.uni"), block));
-    const CliRun run = RunCli({"codes", "check", Path("long.uni")});
-    EXPECT_EQ(run.exitCode, 1) << Describe(run);
-    EXPECT_TRUE(run.out.contains("declares 320 entries; only the first 300 are read (the most a "
-                                 "device holds): entries 301 to 320 were left out"))
-        << Describe(run);
 }
 
 TEST_F(CliTest, HelpListsEveryExitStatus) {
@@ -1243,6 +1259,85 @@ TEST_F(CliTest, HelpListsEveryExitStatus) {
             EXPECT_TRUE(run.out.contains(QLatin1String(status))) << Describe(run);
         }
     }
+}
+
+// The pages of a PDF as its page objects count them.
+int PdfPageCount(const QByteArray& pdf) {
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?!s)"));
+    return static_cast<int>(QString::fromLatin1(pdf).count(page));
+}
+
+// Codes no other value of the simulator's settings holds.
+const QStringList ReportSimCodes = {"--admin-code", "739146", "--user-code", "80462"};
+
+TEST_F(CliTest, ReportOfAFileInGerman_ShowsItsValuesAndNeitherCode) {
+    test::SimProcess sim;
+    ASSERT_TRUE(sim.Start(ReportSimCodes)) << sim.Error().toStdString();
+    ASSERT_EQ(
+        RunCli({"read", "--port", sim.PortPath(), "--out", Path("site.cfg")}, "739146").exitCode,
+        0);
+    const CliRun run =
+        RunCli({"report", Path("site.cfg"), "--out", Path("site.html"), "--lang", "de"});
+    ASSERT_EQ(run.exitCode, 0) << Describe(run);
+    EXPECT_TRUE(run.out.contains(Path("site.html"))) << Describe(run);
+    const QString html = QString::fromUtf8(ReadAll(Path("site.html")));
+    for (const char* text : {"<html lang=\"de\">", "Konfigurationsbericht", "Gerätemodell",
+                             "Seriennummer", "Datum der letzten Änderung", "Ereigniscodes",
+                             "Benutzerrechte", "Administratorcode", "gesetzt", "site.cfg"})
+        EXPECT_TRUE(html.contains(QString::fromUtf8(text))) << text;
+    EXPECT_FALSE(html.contains(QStringLiteral("Event codes")));
+    for (const char* code : {"739146", "80462"})
+        EXPECT_FALSE(html.contains(QLatin1String(code))) << code;
+    // The same values `show` prints.
+    const QJsonObject json =
+        QJsonDocument::fromJson(RunCli({"show", Path("site.cfg"), "--json"}).out.toUtf8()).object();
+    const QJsonObject net1 = json["settings"]["network1"].toObject();
+    for (const QString& value :
+         {QString::number(json["device"]["serial"].toInteger()), json["device"]["model"].toString(),
+          json["settings"]["dateStamp"].toString(), net1["accountIdText"].toString(),
+          net1["protocolName"].toString(), net1["codes"]["test"]["event"].toString()})
+        EXPECT_TRUE(html.contains(value.toHtmlEscaped())) << value.toStdString();
+}
+
+TEST_F(CliTest, ReportFromTheDevice_AsksTheCodeAsReadDoesAndMakesAPdf) {
+    test::SimProcess sim;
+    ASSERT_TRUE(sim.Start(ReportSimCodes)) << sim.Error().toStdString();
+    const QStringList args = {"report", "--port", sim.PortPath(), "--out", Path("site.pdf")};
+    const CliRun noCode = RunCli(args);
+    EXPECT_EQ(noCode.exitCode, 2) << Describe(noCode);
+    EXPECT_FALSE(QFile::exists(Path("site.pdf")));
+    const CliRun wrong = RunCli(args, "111111");
+    EXPECT_EQ(wrong.exitCode, 1) << Describe(wrong);
+    EXPECT_FALSE(QFile::exists(Path("site.pdf")));
+    const CliRun typed = RunCli(args, {}, "739146\n");
+    ASSERT_EQ(typed.exitCode, 0) << Describe(typed);
+    const QByteArray pdf = ReadAll(Path("site.pdf"));
+    EXPECT_TRUE(pdf.startsWith("%PDF-1.")) << pdf.left(16).toStdString();
+    EXPECT_GE(PdfPageCount(pdf), 2);
+}
+
+TEST_F(CliTest, ReportUsageErrors_WriteNothing) {
+    ASSERT_TRUE(SaveConfigFile(Path("site.cfg"), test::SampleParts()).isEmpty());
+    ASSERT_TRUE(WriteAll(Path("site.txt"), "kept"));
+    const struct {
+        QStringList args;
+        int exit;
+    } cases[] = {
+        {{"report", Path("site.cfg"), "--out", Path("site.txt")}, 2},
+        {{"report", Path("site.cfg")}, 2},
+        {{"report", Path("site.cfg"), "--port", "/dev/null", "--out", Path("a.pdf")}, 2},
+        {{"report", Path("site.cfg"), "--out", Path("a.pdf"), "--lang", "fr"}, 2},
+        {{"report", Path("missing.cfg"), "--out", Path("a.pdf")}, 3},
+        {{"report", Path("site.cfg"), "--out", Path("no/such/folder/a.pdf")}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliRun run = RunCli(c.args);
+        EXPECT_EQ(run.exitCode, c.exit) << Describe(run);
+        EXPECT_FALSE(run.err.isEmpty());
+    }
+    EXPECT_EQ(ReadAll(Path("site.txt")), QByteArray("kept"));
+    EXPECT_FALSE(QFile::exists(Path("a.pdf")));
 }
 
 } // namespace
