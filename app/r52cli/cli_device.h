@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QCommandLineParser>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace r52::cli {
@@ -58,6 +59,11 @@ void AddPortOptions(QCommandLineParser& parser);
 // Opens a configuration file with the checks of an Open; prints why not.
 // Only files holding a settings record pass.
 [[nodiscard]] std::optional<OpenConfigResult> OpenConfig(const QString& path);
+
+// The default-codes catalogue as the window loads it (`given`, else the data
+// folder's); none when the file is missing or unreadable (a protocol change
+// then needs its codes given). A given file that is unreadable is said.
+[[nodiscard]] std::unique_ptr<TConfigDataModule> LoadDefaultCodes(const QString& given);
 
 // Fields as "name: value" lines (a value of several lines continues indented).
 [[nodiscard]] QStringList FieldLines(const std::vector<TNamedField>& fields);
