@@ -163,8 +163,12 @@ std::vector<TSheetProblem> ApplyRow(const QStringList& header, const QStringList
         }
     }
     const TSettingsImage base = templ.settings;
-    for (const TFieldRefusal& r : SetFields(templ, out.cells, defaults))
-        problems.push_back({row, r.name, r.value, r.reason});
+    for (const TFieldRefusal& r : SetFields(templ, out.cells, defaults)) {
+        // An access code is never shown, not even a refused one.
+        const bool code = r.name == u"settings.adminCode" || r.name == u"settings.userCode";
+        problems.push_back({row, r.name, code ? QString() : r.value,
+                            code ? r.reason + QStringLiteral(" (codes are not shown)") : r.reason});
+    }
     out.settings = templ.settings;
     templ.settings = base;
     return problems;

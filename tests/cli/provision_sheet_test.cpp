@@ -140,6 +140,18 @@ TEST(ProvisionSheetTest, BadCellNamesRowColumnValueAndWhatIsAllowed) {
     EXPECT_TRUE(sheet.rows.empty()) << "no row of a refused sheet may be written";
 }
 
+TEST(ProvisionSheetTest, RefusedAccessCodeIsNamedButNeverShown) {
+    TConfigView templ = Template();
+    TProvisionSheet sheet;
+    const auto problems =
+        LoadProvisionSheet("device.serial,adminCode\n5,12\n", templ, nullptr, sheet);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems.front().column, "settings.adminCode");
+    const QString text = SheetProblemText(problems.front());
+    EXPECT_FALSE(text.contains("12")) << text.toStdString();
+    EXPECT_TRUE(text.contains("codes are not shown")) << text.toStdString();
+}
+
 TEST(ProvisionSheetTest, AccountIdOutsideTheProtocolsRangeIsRefused) {
     TConfigView templ = Template();
     TProvisionSheet sheet;
