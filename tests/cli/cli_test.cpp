@@ -479,6 +479,18 @@ TEST_F(CliTest, DefaultsFile_RoundTripsThroughEncodeAndDecode) {
     EXPECT_EQ(RunCli({"defaults", "decode", Path("k.dfl"), "--key", "short"}).exitCode, 2);
     ASSERT_TRUE(WriteAll(Path("bad.dfl"), "1234567"));
     EXPECT_EQ(RunCli({"defaults", "decode", Path("bad.dfl")}).exitCode, 3);
+
+    // A folder where the file should go: the system's reason is named.
+    ASSERT_TRUE(QDir().mkdir(Path("folder.dfl")));
+    const CliRun refused =
+        RunCli({"defaults", "encode", Path("d.ini"), "--out", Path("folder.dfl")});
+    EXPECT_EQ(refused.exitCode, 3) << Describe(refused);
+    EXPECT_TRUE(
+        refused.err.contains(Path("folder.dfl") + ": the defaults file cannot be written: "))
+        << Describe(refused);
+    EXPECT_GT(refused.err.trimmed().size(),
+              (Path("folder.dfl") + ": the defaults file cannot be written: ").size())
+        << Describe(refused);
 }
 
 TEST_F(CliTest, ErrorWithoutALanguageFile_StillSaysWhatWentWrong) {
