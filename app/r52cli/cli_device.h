@@ -60,9 +60,8 @@ void AddPortOptions(QCommandLineParser& parser);
 // Only files holding a settings record pass.
 [[nodiscard]] std::optional<OpenConfigResult> OpenConfig(const QString& path);
 
-// The default-codes catalogue as the window loads it (`given`, else the data
-// folder's); none when the file is missing or unreadable (a protocol change
-// then needs its codes given). A given file that is unreadable is said.
+// The default-codes catalogue as the window loads it, or the `given` file;
+// none when the file is missing or unreadable (said only for a given file).
 [[nodiscard]] std::unique_ptr<TConfigDataModule> LoadDefaultCodes(const QString& given);
 
 // Fields as "name: value" lines (a value of several lines continues indented).

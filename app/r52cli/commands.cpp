@@ -17,6 +17,7 @@ int RunWrite(const QStringList& args);
 int RunShow(const QStringList& args);
 int RunDiff(const QStringList& args);
 int RunSet(const QStringList& args);
+int RunReport(const QStringList& args);
 int RunCodesRead(const QStringList& args);
 int RunCodesWrite(const QStringList& args);
 int RunCodesShow(const QStringList& args);
@@ -62,6 +63,9 @@ static const Command kCommands[] = {
      "Write a template with each device's row of a sheet to many devices, verified.",
      &RunProvision},
     {{"set"}, "Change named fields of a configuration file, checked, into a new file.", &RunSet},
+    {{"report"},
+     "Make a report of a configuration file's or a device's settings (PDF or HTML).",
+     &RunReport},
     {{"codes", "read"}, "Read the device's code table into a .uni file.", &RunCodesRead},
     {{"codes", "write"}, "Write a .uni file to the device's code table.", &RunCodesWrite},
     {{"codes", "show"}, "Show the entries of a .uni file.", &RunCodesShow},
