@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace r52 {
 
@@ -19,14 +20,15 @@ TGWaitFrm::TGWaitFrm(TWaitHost& host)
     setObjectName(QStringLiteral("GWaitFrm"));
     pleaseWaitLbl_->setObjectName(QStringLiteral("PleaseWaitLbl"));
     pleaseWaitLbl_->setAlignment(Qt::AlignCenter);
+    // A longer text (another language, larger fonts) takes more lines.
+    pleaseWaitLbl_->setWordWrap(true);
     progressLbl_->setObjectName(QStringLiteral("NoLangProgressLbl"));
     progressLbl_->setAlignment(Qt::AlignCenter);
     progressLbl_->setWordWrap(true);
     progressLbl_->setTextFormat(Qt::PlainText);
     checkStateTmr_->setObjectName(QStringLiteral("CheckStateTmr"));
-    // Wide enough for the progress line; as tall as its texts need.
-    setFixedWidth(300);
-    setMinimumHeight(69);
+    // Wide enough for the progress line of the exchange.
+    setMinimumSize(300, 69);
     // Without a title bar it needs an edge of its own to stand out.
     setStyleSheet(QStringLiteral("#GWaitFrm { border: 1px solid palette(dark); "
                                  "background: palette(base); }"));
@@ -72,6 +74,8 @@ void ShowWaitWindow(TWaitHost& host) {
     auto* wait = new TGWaitFrm(host);
     g_current = wait;
     TGLanguage::Instance().TranslateForm(wait);
+    const int width = wait->minimumWidth();
+    wait->resize(width, std::max(wait->minimumHeight(), wait->heightForWidth(width)));
     // Top right of the main window, just below its button bar.
     QWidget* main = host.HostWidget();
     const QWidget* bar = main->findChild<QWidget*>(QStringLiteral("ButtonsPnl"));

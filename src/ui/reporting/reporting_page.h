@@ -44,6 +44,10 @@ public:
     // editor would enable that edit); false, with a beep, otherwise.
     bool ClearCode(bool events, const QModelIndex& cell);
 
+    // As wide as its content: the window grows rather than the page
+    // scrolling sideways.
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,7 +78,9 @@ private:
     QFrame* BuildPingPanel(int n);
     TZelHexEdit* NumberEdit(QWidget* parent, const QString& name, int max, int value);
     void FitGridHeight(QTableView* grid);
+    void FitNameColumn(QTableView* grid);
     void AlignToColumns();
+    [[nodiscard]] int NameColumnSlack() const;
     void OnNetworkChanged(int n);
     void OnReportingEnabledChanged(bool enabled);
     void UpdateNetworkColours(int n);
