@@ -15,10 +15,6 @@
 
 namespace r52::cli {
 
-namespace {
-
-// The default-codes catalogue as the window loads it; none when the file is
-// missing or unreadable (a protocol change then needs its codes given).
 std::unique_ptr<TConfigDataModule> LoadDefaultCodes(const QString& given) {
     const QString path =
         given.isEmpty() ? QDir(ProgramDataDirectory()).filePath(QLatin1String(DefaultsFileName))
@@ -31,6 +27,8 @@ std::unique_ptr<TConfigDataModule> LoadDefaultCodes(const QString& given) {
     }
     return catalogue;
 }
+
+namespace {
 
 QJsonValue JsonValueOf(const TNamedField& field) {
     return field.secret ? QJsonValue() : field.value;

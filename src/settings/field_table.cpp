@@ -65,11 +65,20 @@ public:
         out_.push_back({prefix_ + name, value, compare, words, PlainShown(value)});
         return out_.back();
     }
+    // A field the user does not edit (see TNamedField::userSetting).
+    TNamedField& AddInfo(const QString& name, const QJsonValue& value, const char* label,
+                         TFieldCompare compare = Always) {
+        TNamedField& field = Add(name, value, label, compare);
+        field.userSetting = false;
+        return field;
+    }
     // An access code: shown only as set or not set.
-    void AddSecret(const QString& name, const QByteArray& code, const char* label) {
-        Add(name, QString::fromLatin1(code), label).secret = true;
-        out_.back().shown = {
+    TNamedField& AddSecret(const QString& name, const QByteArray& code, const char* label) {
+        TNamedField& field = Add(name, QString::fromLatin1(code), label);
+        field.secret = true;
+        field.shown = {
             {}, code.isEmpty() ? QStringLiteral("codeNotSet") : QStringLiteral("codeSet"), {}};
+        return field;
     }
     void SetPrefix(const QString& prefix, int network = 0) {
         prefix_ = prefix;
@@ -190,19 +199,19 @@ QString InputTypeText(int type) {
 
 void AddDevice(FieldList& f, const TConfigView& v) {
     f.SetPrefix(QStringLiteral("device."));
-    f.Add("serial",
-          v.info.hasSerial ? QJsonValue(static_cast<qint64>(v.info.serial)) : QJsonValue(),
-          "fieldSerial");
-    f.Add("model", v.info.model, "fieldModel");
-    f.Add("firmware", v.info.firmwareVersion, "fieldFirmware");
-    f.Add("bootloader", v.info.bootLoaderVersion, "fieldBootLoader");
-    f.Add("profile", QString::fromLatin1(v.info.profileText), "fieldDeviceProfile");
-    f.Add("raw", HexOf(v.infoFrame.Data()), "fieldDeviceRaw", Fallback);
+    f.AddInfo("serial",
+              v.info.hasSerial ? QJsonValue(static_cast<qint64>(v.info.serial)) : QJsonValue(),
+              "fieldSerial");
+    f.AddInfo("model", v.info.model, "fieldModel");
+    f.AddInfo("firmware", v.info.firmwareVersion, "fieldFirmware");
+    f.AddInfo("bootloader", v.info.bootLoaderVersion, "fieldBootLoader");
+    f.AddInfo("profile", QString::fromLatin1(v.info.profileText), "fieldDeviceProfile");
+    f.AddInfo("raw", HexOf(v.infoFrame.Data()), "fieldDeviceRaw", Fallback);
     f.SetPrefix({});
     const qsizetype nul = v.profileText.indexOf('\0');
-    f.Add("profileText", QString::fromLatin1(nul < 0 ? v.profileText : v.profileText.left(nul)),
-          "fieldProfileText");
-    f.AddSecret("accessCode", v.accessCode, "fieldFileCode");
+    f.AddInfo("profileText", QString::fromLatin1(nul < 0 ? v.profileText : v.profileText.left(nul)),
+              "fieldProfileText");
+    f.AddSecret("accessCode", v.accessCode, "fieldFileCode").userSetting = false;
 }
 
 void AddRightsAndEvents(FieldList& f, const TSettingsImage& s) {
@@ -228,16 +237,16 @@ void AddGeneral(FieldList& f, const TConfigView& v) {
     f.SetPrefix(QStringLiteral("settings."));
     f.Add("raw", MaskedHex(data.first(sl::DataSize)), "settingRaw", Fallback);
     const int checksum = data[0] | (data[1] << 8);
-    f.Add("checksum", checksum, "fieldChecksum", Never).shown.text =
+    f.AddInfo("checksum", checksum, "fieldChecksum", Never).shown.text =
         QStringLiteral("%1").arg(checksum, 4, 16, QChar(u'0')).toUpper();
-    f.Add("checksumValid", checksum == s.ComputeChecksum(), "fieldChecksumValid", Never);
+    f.AddInfo("checksumValid", checksum == s.ComputeChecksum(), "fieldChecksumValid", Never);
     f.AddSecret("adminCode", s.AdminCode(), "AdminCode");
     f.AddSecret("userCode", s.UserCode(), "UserCode");
     AddRightsAndEvents(f, s);
     f.Add("testMode", s.TestMode(), "TestMode");
     const QString panel = v.catalogue.PanelName(s.PanelType());
     f.Add("panelType", s.PanelType(), "SecurityPanel").shown.text = NameOr(panel, s.PanelType());
-    f.Add("panelName", panel, "fieldPanelName", Never);
+    f.AddInfo("panelName", panel, "fieldPanelName", Never);
     const QDate date = s.DateStamp();
     f.Add("dateStamp",
           date.isValid() ? date.toString(Qt::ISODate) : HexOf(data.subspan(sl::DateStamp, 3)),
@@ -251,7 +260,7 @@ void AddMci(FieldList& f, const TSettingsImage& s) {
     const int baud = SpeedCodeBaud(s.SpeedCode());
     f.Add("speedCode", s.SpeedCode(), "speed").shown.text =
         baud > 0 ? QString::number(baud) : QString::number(s.SpeedCode());
-    f.Add("speedBaud", baud, "fieldSpeedBaud", Never);
+    f.AddInfo("speedBaud", baud, "fieldSpeedBaud", Never);
     f.Add("repeaterId", s.MciRepeaterId(), "repeaterID");
     f.Add("hint", s.MciHint(), "rrHint");
     f.Add("testMessage", s.Bit(sl::NetworkFlags, sl::MciTestMessage), "rrTestMsg");
@@ -264,14 +273,14 @@ void AddProtocol(FieldList& f, const TConfigView& v, ReportingNetwork n) {
     const int protocol = s.Protocol(n);
     const QString name = v.catalogue.ProtocolName(protocol);
     f.Add("protocol", protocol, "Format1").shown.text = NameOr(name, protocol);
-    f.Add("protocolName", name, "fieldProtocolName", Never);
+    f.AddInfo("protocolName", name, "fieldProtocolName", Never);
     const int kind = v.catalogue.ProtocolCodeKind(protocol);
     const int digits = v.catalogue.ProtocolDigits(protocol);
-    f.Add("codeKind", kind, "fieldCodeKind", Never).shown = CodeKindShown(kind, digits);
-    f.Add("codeDigits", digits, "fieldCodeDigits", Never);
+    f.AddInfo("codeKind", kind, "fieldCodeKind", Never).shown = CodeKindShown(kind, digits);
+    f.AddInfo("codeDigits", digits, "fieldCodeDigits", Never);
     const QString account = RadixText(s.AccountId(n), v.catalogue.ProtocolRadix(protocol));
     f.Add("accountId", s.AccountId(n), "Network1AccountID1").shown.text = account;
-    f.Add("accountIdText", account, "fieldAccountIdText", Never);
+    f.AddInfo("accountIdText", account, "fieldAccountIdText", Never);
 }
 
 // Labels are network 1's page keys; network 2's controls show the same texts.

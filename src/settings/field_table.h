@@ -104,6 +104,9 @@ struct TNamedField {
     // An access code: no list shows its value unless asked for by name;
     // `shown` then says only whether one is set.
     bool secret = false;
+    // False for what the user does not edit: the device's information, the
+    // file's code and values derived from settings (labelled all the same).
+    bool userSetting = true;
 };
 
 // --- Labels and displayed values (for every list, the report, r52cli) ----
