@@ -25,6 +25,13 @@ bool IsSecret(const QString& name) {
     return name == u"settings.adminCode" || name == u"settings.userCode" || name == u"accessCode";
 }
 
+const TNamedField* FieldNamed(const std::vector<TNamedField>& fields, const QString& name) {
+    for (const TNamedField& f : fields)
+        if (f.name == name)
+            return &f;
+    return nullptr;
+}
+
 // The words beside a number (a protocol's name), when the table has them.
 QString ShownValue(const TNamedField& field, const std::vector<TNamedField>& fields,
                    TGLanguage& lang) {
@@ -35,7 +42,7 @@ QString ShownValue(const TNamedField& field, const std::vector<TNamedField>& fie
         if (!field.name.endsWith(u'.' + QLatin1String(shown.field)))
             continue;
         const QString stem = field.name.left(field.name.size() - qstrlen(shown.field));
-        const TNamedField* words = FindField(fields, stem + QLatin1String(shown.words));
+        const TNamedField* words = FieldNamed(fields, stem + QLatin1String(shown.words));
         const QString said = words != nullptr ? FieldText(words->value) : QString();
         if (!said.isEmpty() && said != text)
             return said;
@@ -43,7 +50,7 @@ QString ShownValue(const TNamedField& field, const std::vector<TNamedField>& fie
     return text;
 }
 
-QString LabelText(const TFieldLabel& label, TGLanguage& lang, QString& subject) {
+QString LabelWords(const TFieldLabel& label, TGLanguage& lang, QString& subject) {
     if (label.key.isEmpty())
         return {};
     if (label.subject.isEmpty())
@@ -61,7 +68,7 @@ std::vector<TReportField> ReportFields(const TConfigView& view, TGLanguage& lang
     for (const TNamedField& f : fields) {
         TReportField r{f.name, {}, {}, {}, IsSecret(f.name)};
         if (f.userSetting)
-            r.label = LabelText(f.label, lang, r.subject);
+            r.label = LabelWords(f.label, lang, r.subject);
         if (r.secret)
             r.value =
                 lang.Translate(FieldText(f.value).isEmpty() ? QStringLiteral("reportCodeNotSet")

@@ -226,8 +226,9 @@ QTableView* TReportingPageFra::BuildGrid(const char* name, TCodeGridModel* model
 void TReportingPageFra::FitNameColumn(QTableView* grid) {
     const QAbstractItemModel* model = grid->model();
     const QFontMetrics metrics = grid->fontMetrics();
+    // The cell's text margins, and a little for rounding at fractional scales.
     const int padding =
-        2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+        2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 4;
     int name = NameWidth;
     for (int row = 0; row < model->rowCount(); ++row)
         name =
