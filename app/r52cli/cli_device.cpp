@@ -225,27 +225,43 @@ std::optional<OpenConfigResult> OpenConfig(const QString& path) {
     return file;
 }
 
-QStringList FieldLines(const std::vector<TNamedField>& fields) {
+namespace {
+
+// A field's value for the human output.
+QString ValueText(const TNamedField& field, const FieldOutput& how) {
+    if (field.secret && !how.codes) {
+        if (how.lang != nullptr)
+            return FieldDisplayText(field, *how.lang);
+        return FieldText(field.value).isEmpty() ? QStringLiteral("not set") : QStringLiteral("set");
+    }
+    return how.lang != nullptr && !field.secret ? FieldDisplayText(field, *how.lang)
+                                                : FieldText(field.value);
+}
+
+} // namespace
+
+QStringList FieldLines(const std::vector<TNamedField>& fields, const FieldOutput& how) {
     QStringList lines;
     for (const TNamedField& field : fields) {
-        QString text = FieldText(field.value);
+        const QString label = how.lang != nullptr ? FieldLabelText(field, *how.lang) : field.name;
+        QString text = ValueText(field, how);
         // A text of several lines starts on the next line, indented.
         if (!text.contains(u'\n')) {
-            lines << field.name + QStringLiteral(": ") + text;
+            lines << label + QStringLiteral(": ") + text;
             continue;
         }
         text = text.trimmed().replace(u'\n', QStringLiteral("\n    "));
-        lines << field.name + QStringLiteral(":\n    ") + text;
+        lines << label + QStringLiteral(":\n    ") + text;
     }
     return lines;
 }
 
-void PrintFields(const std::vector<TNamedField>& fields, bool json) {
-    if (json) {
-        PrintOut(QString::fromUtf8(QJsonDocument(FieldsToJson(fields)).toJson()));
+void PrintFields(const std::vector<TNamedField>& fields, const FieldOutput& how) {
+    if (how.json) {
+        PrintOut(QString::fromUtf8(QJsonDocument(FieldsToJson(fields, how.codes)).toJson()));
         return;
     }
-    for (const QString& line : FieldLines(fields))
+    for (const QString& line : FieldLines(fields, how))
         PrintOut(line);
 }
 

@@ -64,11 +64,22 @@ void AddPortOptions(QCommandLineParser& parser);
 // none when the file is missing or unreadable (said only for a given file).
 [[nodiscard]] std::unique_ptr<TConfigDataModule> LoadDefaultCodes(const QString& given);
 
-// Fields as "name: value" lines (a value of several lines continues indented).
-[[nodiscard]] QStringList FieldLines(const std::vector<TNamedField>& fields);
+// How fields are printed.
+struct FieldOutput {
+    // Labels and values as the pages show them in this language; null: the
+    // stable names and plain values (--names).
+    TGLanguage* lang = nullptr;
+    bool codes = false; // access codes in clear (asked for by name)
+    bool json = false;
+};
 
-// Fields as "name: value" lines (a value of several lines continues indented),
-// or as one JSON document.
-void PrintFields(const std::vector<TNamedField>& fields, bool json);
+// Fields as "label: value" lines (a value of several lines continues
+// indented); an access code says only whether it is set unless `codes`.
+[[nodiscard]] QStringList FieldLines(const std::vector<TNamedField>& fields,
+                                     const FieldOutput& how = {});
+
+// FieldLines, or one JSON document of the names (access codes null unless
+// `codes`).
+void PrintFields(const std::vector<TNamedField>& fields, const FieldOutput& how);
 
 } // namespace r52::cli

@@ -1,6 +1,7 @@
 // show / diff / set: configuration files by named fields.
 #include "cli_common.h"
 #include "cli_device.h"
+#include "cli_language.h"
 #include "i18n/program_data.h"
 #include "settings/defaults_file.h"
 #include "settings/field_setter.h"
@@ -8,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <memory>
 
 namespace r52::cli {
@@ -25,10 +28,54 @@ std::unique_ptr<TConfigDataModule> LoadDefaultCodes(const QString& given) {
     return catalogue;
 }
 
+namespace {
+
+QJsonValue JsonValueOf(const TNamedField& field) {
+    return field.secret ? QJsonValue() : field.value;
+}
+
+// One line per difference: label and shown values, or with `lang` null the
+// name and plain values. An access code is named, never shown.
+QStringList DiffLines(const std::vector<TNamedField>& fa, const std::vector<TNamedField>& fb,
+                      TGLanguage* lang) {
+    QStringList lines;
+    for (const TFieldDifference& d : DiffFields(fa, fb)) {
+        const TNamedField* a = FindField(fa, d.name);
+        const TNamedField* b = FindField(fb, d.name);
+        const QString label = lang != nullptr ? FieldLabelText(*a, *lang) : d.name;
+        if (a->secret)
+            lines << QStringLiteral("%1: %2").arg(
+                label, lang != nullptr ? lang->Translate(QStringLiteral("codeNotShown"))
+                                       : QStringLiteral("changed (codes are not shown)"));
+        else if (lang != nullptr)
+            lines << QStringLiteral("%1: %2 -> %3")
+                         .arg(label, FieldDisplayText(*a, *lang), FieldDisplayText(*b, *lang));
+        else
+            lines << QStringLiteral("%1: %2 -> %3").arg(label, d.a, d.b);
+    }
+    return lines;
+}
+
+// [{"name", "a", "b"}], access codes null.
+QJsonArray DiffJson(const std::vector<TNamedField>& fa, const std::vector<TNamedField>& fb) {
+    QJsonArray out;
+    for (const TFieldDifference& d : DiffFields(fa, fb))
+        out.append(QJsonObject{{"name", d.name},
+                               {"a", JsonValueOf(*FindField(fa, d.name))},
+                               {"b", JsonValueOf(*FindField(fb, d.name))}});
+    return out;
+}
+
+} // namespace
+
 int RunShow(const QStringList& args) {
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Configuration file."));
-    parser.addOption({QStringLiteral("json"), QStringLiteral("Print JSON.")});
+    parser.addOption({QStringLiteral("json"), QStringLiteral("Print JSON (by field names).")});
+    parser.addOption({QStringLiteral("codes"),
+                      QStringLiteral("Show the access codes; without it they are only said to "
+                                     "be set or not.")});
+    AddWordOptions(parser);
     int exitCode = ExitOk;
     if (!ParseCommandLine(parser, args, QStringLiteral("show"), exitCode))
         return exitCode;
@@ -37,8 +84,12 @@ int RunShow(const QStringList& args) {
     const auto file = OpenConfig(parser.positionalArguments().first());
     if (!file)
         return ExitFile;
+    const bool json = parser.isSet(QStringLiteral("json"));
+    std::unique_ptr<TGLanguage> lang;
+    if (!WordsOf(parser, json || parser.isSet(NamesOption), lang, exitCode))
+        return exitCode;
     const std::vector<TNamedField> fields = ListFields(MakeConfigView(*file));
-    PrintFields(fields, parser.isSet(QStringLiteral("json")));
+    PrintFields(fields, {lang.get(), parser.isSet(QStringLiteral("codes")), json});
     return ExitOk;
 }
 
@@ -46,6 +97,10 @@ int RunDiff(const QStringList& args) {
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("a"), QStringLiteral("First configuration file."));
     parser.addPositionalArgument(QStringLiteral("b"), QStringLiteral("Second configuration file."));
+    parser.addOption({QStringLiteral("json"),
+                      QStringLiteral("Print JSON: the differing fields by name with both values "
+                                     "(access codes null).")});
+    AddWordOptions(parser);
     int exitCode = ExitOk;
     if (!ParseCommandLine(parser, args, QStringLiteral("diff"), exitCode))
         return exitCode;
@@ -55,12 +110,20 @@ int RunDiff(const QStringList& args) {
     const auto b = a ? OpenConfig(parser.positionalArguments().at(1)) : std::nullopt;
     if (!a || !b)
         return ExitFile;
-    const auto differences = DiffFields(MakeConfigView(*a), MakeConfigView(*b));
-    for (const TFieldDifference& d : differences)
-        PrintOut(QStringLiteral("%1: %2 -> %3").arg(d.name, d.a, d.b));
-    if (differences.empty())
+    const bool json = parser.isSet(QStringLiteral("json"));
+    std::unique_ptr<TGLanguage> lang;
+    if (!WordsOf(parser, json || parser.isSet(NamesOption), lang, exitCode))
+        return exitCode;
+    const auto fa = ListFields(MakeConfigView(*a));
+    const auto fb = ListFields(MakeConfigView(*b));
+    const bool equal = DiffFields(fa, fb).empty();
+    if (json)
+        PrintOut(QString::fromUtf8(QJsonDocument(DiffJson(fa, fb)).toJson()));
+    for (const QString& line : json ? QStringList() : DiffLines(fa, fb, lang.get()))
+        PrintOut(line);
+    if (equal && !json)
         PrintOut(QStringLiteral("The configurations are equal."));
-    return differences.empty() ? ExitOk : ExitDevice;
+    return equal ? ExitOk : ExitDevice;
 }
 
 int RunSet(const QStringList& args) {
@@ -118,12 +181,11 @@ int RunSet(const QStringList& args) {
         PrintKeyError(key, QStringLiteral("%1: %2").arg(out, reason));
         return ExitFile;
     }
-    const auto changed = DiffFields(MakeConfigView(*file), view);
     // A code change is named, never printed: terminals and logs keep it.
-    for (const TFieldDifference& d : changed)
-        PrintOut(d.name == u"settings.adminCode" || d.name == u"settings.userCode"
-                     ? QStringLiteral("%1: changed (codes are not shown)").arg(d.name)
-                     : QStringLiteral("%1: %2 -> %3").arg(d.name, d.a, d.b));
+    const QStringList changed =
+        DiffLines(ListFields(MakeConfigView(*file)), ListFields(view), nullptr);
+    for (const QString& line : changed)
+        PrintOut(line);
     PrintOut(QStringLiteral("Saved %1 (%2 field(s) changed).").arg(out).arg(changed.size()));
     return ExitOk;
 }

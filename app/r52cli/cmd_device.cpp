@@ -2,6 +2,7 @@
 // on several side by side.
 #include "cli_common.h"
 #include "cli_device.h"
+#include "cli_language.h"
 #include "cli_signals.h"
 #include "settings/backup_store.h"
 #include "settings/change_list.h"
@@ -129,10 +130,11 @@ void SaveReadouts(const QString& pattern, const QStringList& ports, const QByteA
     }
 }
 
-QStringList ChangeLines(const std::vector<TSettingChange>& changes) {
+// In the user's words, or with `lang` null by name.
+QStringList ChangeLines(const std::vector<TSettingChange>& changes, TGLanguage* lang) {
     QStringList lines;
     for (const TSettingChange& c : changes)
-        lines << ChangeLine(c);
+        lines << (lang != nullptr ? ChangeLine(c, *lang) : ChangeLine(c));
     return lines;
 }
 
@@ -144,6 +146,7 @@ struct WriteJob {
     QStringList ports;  // as given: line prefixes and the restore hint
     QString partlyText; // "ErrorPartlyWritten", translated on the main thread
     TSameDeviceCheck& devices;
+    TGLanguage* lang; // the change lists' language; null: by name
 };
 
 QString Prefix(const WriteJob& job, int index) {
@@ -249,7 +252,7 @@ void SayWritten(const WriteJob& job, int index, const TFileWritePlan& plan,
     lines << QStringLiteral("Changed %1 field(s)%2")
                  .arg(changes.size())
                  .arg(changes.empty() ? QStringLiteral(".") : QStringLiteral(":"));
-    for (const QString& line : lines + ChangeLines(changes))
+    for (const QString& line : lines + ChangeLines(changes, job.lang))
         Say(job, index, line);
 }
 
@@ -274,7 +277,7 @@ void WriteOne(const WriteJob& job, int index, TDeviceSession& session, PortRepor
             QStringLiteral("Dry run: nothing was sent. A write would change %1 field(s)%2")
                 .arg(changes.size())
                 .arg(changes.empty() ? QStringLiteral(".") : QStringLiteral(":")));
-        for (const QString& line : ChangeLines(changes))
+        for (const QString& line : ChangeLines(changes, job.lang))
             Say(job, index, line);
         return;
     }
@@ -303,7 +306,7 @@ int RunInfo(const QStringList& args) {
     });
     const bool json = parser.isSet(QStringLiteral("json"));
     if (json && n == 1 && reports[0].exit == ExitOk) {
-        PrintFields(IdentityFields(devices[0]), true);
+        PrintFields(IdentityFields(devices[0]), {.json = true});
         return ExitOk;
     }
     if (json && n > 1) {
@@ -368,10 +371,15 @@ int RunWrite(const QStringList& args) {
                                      "file's own code (also taken from R52_FILE_ACCESS_CODE). A "
                                      "backup of the same device needs none: the device's "
                                      "administrator code opens it.")});
+    AddWordOptions(parser);
     int exitCode = ExitOk;
     const auto port = ParseDeviceCommand(parser, args, QStringLiteral("write"), 1, exitCode, true);
     if (!port)
         return exitCode;
+    std::unique_ptr<TGLanguage> lang;
+    int wordsExit = ExitOk;
+    if (!WordsOf(parser, parser.isSet(NamesOption), lang, wordsExit))
+        return wordsExit;
     const auto file = OpenConfig(parser.positionalArguments().first());
     if (!file)
         return ExitFile;
@@ -395,7 +403,8 @@ int RunWrite(const QStringList& args) {
                        TBackupStore(),
                        port->ports,
                        KeyMessage(QString::fromLatin1(workflow_key::PartlyWritten)),
-                       devices};
+                       devices,
+                       lang.get()};
     std::vector<PortReport> reports(static_cast<std::size_t>(n));
     RunOnPorts(port->ports, port->timeoutMs, [&](int i, TDeviceSession& session) {
         WriteOne(job, i, session, reports[static_cast<std::size_t>(i)]);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <utility>
 
 namespace r52 {
 
@@ -25,6 +26,18 @@ public:
 
 private:
     QString iniPath_;
+};
+
+// A choice for one run only (r52cli --lang, a report in a given language):
+// read as given, never stored.
+class FixedLanguageChoiceStore final : public LanguageChoiceStore {
+public:
+    explicit FixedLanguageChoiceStore(QString name) : name_(std::move(name)) {}
+    [[nodiscard]] QString ReadLanguage() const override { return name_; }
+    void WriteLanguage(const QString& /*name*/) override {}
+
+private:
+    QString name_;
 };
 
 } // namespace r52

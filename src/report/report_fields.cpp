@@ -67,7 +67,8 @@ std::vector<TReportField> ReportFields(const TConfigView& view, TGLanguage& lang
     out.reserve(fields.size());
     for (const TNamedField& f : fields) {
         TReportField r{f.name, {}, {}, {}, IsSecret(f.name)};
-        r.label = LabelWords(f.label, lang, r.subject);
+        if (f.userSetting)
+            r.label = LabelWords(f.label, lang, r.subject);
         if (r.secret)
             r.value =
                 lang.Translate(FieldText(f.value).isEmpty() ? QStringLiteral("reportCodeNotSet")

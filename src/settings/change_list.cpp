@@ -20,13 +20,6 @@ constexpr std::array<Companion, 4> Companions = {{
     {"mci.speedCode", "mci.speedBaud"},
 }};
 
-const TNamedField* FindField(const std::vector<TNamedField>& fields, const QString& name) {
-    for (const TNamedField& f : fields)
-        if (f.name == name)
-            return &f;
-    return nullptr;
-}
-
 QString WithWords(const QString& text, const std::vector<TNamedField>& fields,
                   const QString& wordsName) {
     const TNamedField* words = FindField(fields, wordsName);
@@ -72,15 +65,24 @@ TSettingChange MakeChange(const TFieldDifference& d, const std::vector<TNamedFie
         c.before = WithWords(c.before, before, prefix + companion.words);
         c.after = WithWords(c.after, after, prefix + companion.words);
     }
-    if (const TNamedField* field = FindField(after, d.name))
+    if (const TNamedField* field = FindField(before, d.name))
+        c.shownBefore = field->shown;
+    if (const TNamedField* field = FindField(after, d.name)) {
         c.label = field->label;
-    if (c.field == QLatin1String("raw"))
+        c.shownAfter = field->shown;
+        c.secret = field->secret;
+    }
+    if (c.field == QLatin1String("raw")) {
         DescribeRawBytes(c);
+        c.shownBefore = {c.before, {}, {}};
+        c.shownAfter = {c.after, {}, {}};
+    }
     // A code change is named, never shown: the list goes to screens and logs.
-    if (c.field == QLatin1String("adminCode") || c.field == QLatin1String("userCode")) {
-        c.secret = true;
+    if (c.secret) {
         c.before.clear();
         c.after.clear();
+        c.shownBefore = {};
+        c.shownAfter = {};
     }
     return c;
 }
@@ -109,6 +111,24 @@ QString ChangeLine(const TSettingChange& change) {
     if (change.secret)
         return QStringLiteral("%1: changed (codes are not shown)").arg(change.name);
     return QStringLiteral("%1: %2 -> %3").arg(change.name, change.before, change.after);
+}
+
+QString ShownBefore(const TSettingChange& change, TGLanguage& lang) {
+    return change.shownBefore == TFieldShown{} ? change.before
+                                               : ShownText(change.shownBefore, lang);
+}
+
+QString ShownAfter(const TSettingChange& change, TGLanguage& lang) {
+    return change.shownAfter == TFieldShown{} ? change.after : ShownText(change.shownAfter, lang);
+}
+
+QString ChangeLine(const TSettingChange& change, TGLanguage& lang) {
+    const QString label =
+        change.label.key.isEmpty() ? change.name : LabelText(change.label, lang, true);
+    if (change.secret)
+        return QStringLiteral("%1: %2").arg(label, lang.Translate(QStringLiteral("codeNotShown")));
+    return QStringLiteral("%1: %2 -> %3")
+        .arg(label, ShownBefore(change, lang), ShownAfter(change, lang));
 }
 
 } // namespace r52

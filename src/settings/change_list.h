@@ -19,9 +19,11 @@ struct TSettingChange {
     QString after;  // the value written
     // An access code: named as changed, its values empty (never shown).
     bool secret = false;
-    // The setting in the user's words (the field table's label); the window
-    // shows it, r52cli the name.
+    // The setting in the user's words (the field table's label) and both
+    // values as the pages show them; r52cli --names prints name and values.
     TFieldLabel label{};
+    TFieldShown shownBefore{};
+    TFieldShown shownAfter{};
     friend bool operator==(const TSettingChange&, const TSettingChange&) = default;
 };
 
@@ -33,8 +35,15 @@ struct TSettingChange {
 [[nodiscard]] std::vector<TSettingChange> ListSettingChanges(const TConfigView& device,
                                                              const TDeviceFrame& written);
 
-// "settings.network1.accountId: 6699 -> 6700"; an access code
+// "settings.network1.accountId: 6699 (1A2B) -> 6700 (1A2C)"; an access code
 // "settings.adminCode: changed (codes are not shown)".
 [[nodiscard]] QString ChangeLine(const TSettingChange& change);
+// The same in the user's words: "Network 1 Account ID: 1A2B -> 1A2C",
+// "Administrator code: changed (codes are not shown)".
+[[nodiscard]] QString ChangeLine(const TSettingChange& change, TGLanguage& lang);
+// A value as shown: its shown form, or the plain text when it has none (a
+// change made by hand).
+[[nodiscard]] QString ShownBefore(const TSettingChange& change, TGLanguage& lang);
+[[nodiscard]] QString ShownAfter(const TSettingChange& change, TGLanguage& lang);
 
 } // namespace r52

@@ -22,6 +22,16 @@ QString HexOf(std::span<const uint8_t> bytes) {
                                    .toHex());
 }
 
+// The settings bytes with both access codes zeroed: their own fields name a
+// change of them, and no output shows a code through its bytes.
+QString MaskedHex(std::span<const uint8_t> data) {
+    std::vector<uint8_t> bytes(data.begin(), data.end());
+    const std::size_t end = std::min(bytes.size(), sl::UserCode + sl::AccessCodeWidth);
+    for (std::size_t i = sl::AdminCode; i < end; ++i)
+        bytes[i] = 0;
+    return HexOf(bytes);
+}
+
 QString RadixText(int32_t value, TRadix radix) {
     const auto bits = static_cast<uint32_t>(value);
     switch (radix) {
@@ -35,19 +45,45 @@ QString RadixText(int32_t value, TRadix radix) {
     return QString::number(value);
 }
 
+// A value's shown form unless its row says otherwise: flags "Yes"/"No",
+// numbers in decimal, text as it is.
+TFieldShown PlainShown(const QJsonValue& value) {
+    if (value.isBool())
+        return {{}, value.toBool() ? QStringLiteral("Yes") : QStringLiteral("No"), {}};
+    return {FieldText(value), {}, {}};
+}
+
 // Builds the table in order; `prefix` is prepended to every name. Each
-// setting names its label key beside it (nullptr: no setting of the user's).
+// setting names its label key beside it, and a shown form when the plain
+// one is not what the page shows.
 class FieldList {
 public:
     explicit FieldList(std::vector<TNamedField>& out) : out_(out) {}
-    void Add(const QString& name, const QJsonValue& value, const char* label,
-             TFieldCompare compare = Always) {
-        TFieldLabel words;
-        if (label != nullptr)
-            words = {QString::fromLatin1(label), subject_, subjectIsKey_};
-        out_.push_back({prefix_ + name, value, compare, words});
+    TNamedField& Add(const QString& name, const QJsonValue& value, const char* label,
+                     TFieldCompare compare = Always) {
+        const TFieldLabel words{QString::fromLatin1(label), subject_, subjectIsKey_, network_};
+        out_.push_back({prefix_ + name, value, compare, words, PlainShown(value)});
+        return out_.back();
     }
-    void SetPrefix(const QString& prefix) { prefix_ = prefix; }
+    // A field the user does not edit (see TNamedField::userSetting).
+    TNamedField& AddInfo(const QString& name, const QJsonValue& value, const char* label,
+                         TFieldCompare compare = Always) {
+        TNamedField& field = Add(name, value, label, compare);
+        field.userSetting = false;
+        return field;
+    }
+    // An access code: shown only as set or not set.
+    TNamedField& AddSecret(const QString& name, const QByteArray& code, const char* label) {
+        TNamedField& field = Add(name, QString::fromLatin1(code), label);
+        field.secret = true;
+        field.shown = {
+            {}, code.isEmpty() ? QStringLiteral("codeNotSet") : QStringLiteral("codeSet"), {}};
+        return field;
+    }
+    void SetPrefix(const QString& prefix, int network = 0) {
+        prefix_ = prefix;
+        network_ = network;
+    }
     // The subject of the labels that follow (see TFieldLabel).
     void SetSubject(const QString& subject, bool isKey) {
         subject_ = subject;
@@ -57,6 +93,7 @@ public:
 private:
     std::vector<TNamedField>& out_;
     QString prefix_;
+    int network_ = 0;
     QString subject_;
     bool subjectIsKey_ = false;
 };
@@ -97,32 +134,87 @@ struct CodeForm {
     }
 };
 
-void AddDevice(FieldList& f, const TConfigView& v) {
-    f.SetPrefix(QStringLiteral("device."));
-    f.Add("serial",
-          v.info.hasSerial ? QJsonValue(static_cast<qint64>(v.info.serial)) : QJsonValue(),
-          nullptr);
-    f.Add("model", v.info.model, nullptr);
-    f.Add("firmware", v.info.firmwareVersion, nullptr);
-    f.Add("bootloader", v.info.bootLoaderVersion, nullptr);
-    f.Add("profile", QString::fromLatin1(v.info.profileText), nullptr);
-    f.Add("raw", HexOf(v.infoFrame.Data()), nullptr, Fallback);
-    f.SetPrefix({});
-    const qsizetype nul = v.profileText.indexOf('\0');
-    f.Add("profileText", QString::fromLatin1(nul < 0 ? v.profileText : v.profileText.left(nul)),
-          nullptr);
-    f.Add("accessCode", QString::fromLatin1(v.accessCode), nullptr);
+// A number by the name its list gives it; the number when none does.
+QString NameOr(const QString& name, int number) {
+    return name.isEmpty() ? QString::number(number) : name;
 }
 
-void AddGeneral(FieldList& f, const TConfigView& v) {
-    const TSettingsImage& s = v.settings;
-    const auto data = s.Data();
-    f.SetPrefix(QStringLiteral("settings."));
-    f.Add("raw", HexOf(data.first(sl::DataSize)), "settingRaw", Fallback);
-    f.Add("checksum", static_cast<int>(data[0] | (data[1] << 8)), nullptr, Never);
-    f.Add("checksumValid", (data[0] | (data[1] << 8)) == s.ComputeChecksum(), nullptr, Never);
-    f.Add("adminCode", QString::fromLatin1(s.AdminCode()), "AdminCode");
-    f.Add("userCode", QString::fromLatin1(s.UserCode()), "UserCode");
+QString ItemText(const QList<TValueItem>& items, int value) {
+    for (const TValueItem& item : items)
+        if (item.value == value)
+            return item.text;
+    return QString::number(value);
+}
+
+// A frequency by the name of its RF channel; in MHz when no channel has it.
+QString FrequencyText(const QList<TFrequencyEntry>& channels, int64_t hz) {
+    for (const TFrequencyEntry& channel : channels)
+        if (channel.frequency.toLongLong() == hz)
+            return channel.code;
+    return hz <= 0 ? QString::number(hz)
+                   : QStringLiteral("%1 MHz").arg(static_cast<double>(hz) / 1e6, 0, 'f', 4);
+}
+
+TFieldShown IdentificationShown(int value) {
+    switch (value) {
+    case 0:
+        return {{}, QStringLiteral("accountid"), {}};
+    case 1:
+        return {{}, QStringLiteral("sn"), {}};
+    case 2:
+        return {{}, QStringLiteral("snAndAccountid"), {}};
+    default:
+        return {QString::number(value), {}, {}};
+    }
+}
+
+TFieldShown PowerShown(int value) {
+    switch (value) {
+    case 2:
+        return {QStringLiteral("1.5 "), QStringLiteral("watts"), {}};
+    case 3:
+        return {QStringLiteral("5 "), QStringLiteral("watts"), {}};
+    default:
+        return {QString::number(value), {}, {}};
+    }
+}
+
+TFieldShown CodeKindShown(int kind, int digits) {
+    switch (kind) {
+    case 1:
+        return {{}, QStringLiteral("fieldKindByte"), {}};
+    case 2:
+        return {{}, QStringLiteral("fieldKindCid"), {}};
+    case 3:
+        return {{}, QStringLiteral("fieldKindHex"), {QString::number(digits)}};
+    default:
+        return {QString::number(kind), {}, {}};
+    }
+}
+
+QString InputTypeText(int type) {
+    const QStringList names = InputTypeNames();
+    return type >= 0 && type < names.size() ? names[type] : QString::number(type);
+}
+
+void AddDevice(FieldList& f, const TConfigView& v) {
+    f.SetPrefix(QStringLiteral("device."));
+    f.AddInfo("serial",
+              v.info.hasSerial ? QJsonValue(static_cast<qint64>(v.info.serial)) : QJsonValue(),
+              "fieldSerial");
+    f.AddInfo("model", v.info.model, "fieldModel");
+    f.AddInfo("firmware", v.info.firmwareVersion, "fieldFirmware");
+    f.AddInfo("bootloader", v.info.bootLoaderVersion, "fieldBootLoader");
+    f.AddInfo("profile", QString::fromLatin1(v.info.profileText), "fieldDeviceProfile");
+    f.AddInfo("raw", HexOf(v.infoFrame.Data()), "fieldDeviceRaw", Fallback);
+    f.SetPrefix({});
+    const qsizetype nul = v.profileText.indexOf('\0');
+    f.AddInfo("profileText", QString::fromLatin1(nul < 0 ? v.profileText : v.profileText.left(nul)),
+              "fieldProfileText");
+    f.AddSecret("accessCode", v.accessCode, "fieldFileCode").userSetting = false;
+}
+
+void AddRightsAndEvents(FieldList& f, const TSettingsImage& s) {
     for (const TRightFlag& r : RightFlags) {
         f.SetSubject(QString::fromLatin1(r.labelKey), true);
         f.Add(QStringLiteral("rights.") + r.name,
@@ -137,9 +229,24 @@ void AddGeneral(FieldList& f, const TConfigView& v) {
               "settingEventOn");
     }
     f.SetSubject({}, false);
+}
+
+void AddGeneral(FieldList& f, const TConfigView& v) {
+    const TSettingsImage& s = v.settings;
+    const auto data = s.Data();
+    f.SetPrefix(QStringLiteral("settings."));
+    f.Add("raw", MaskedHex(data.first(sl::DataSize)), "settingRaw", Fallback);
+    const int checksum = data[0] | (data[1] << 8);
+    f.AddInfo("checksum", checksum, "fieldChecksum", Never).shown.text =
+        QStringLiteral("%1").arg(checksum, 4, 16, QChar(u'0')).toUpper();
+    f.AddInfo("checksumValid", checksum == s.ComputeChecksum(), "fieldChecksumValid", Never);
+    f.AddSecret("adminCode", s.AdminCode(), "AdminCode");
+    f.AddSecret("userCode", s.UserCode(), "UserCode");
+    AddRightsAndEvents(f, s);
     f.Add("testMode", s.TestMode(), "TestMode");
-    f.Add("panelType", s.PanelType(), "SecurityPanel");
-    f.Add("panelName", v.catalogue.PanelName(s.PanelType()), nullptr, Never);
+    const QString panel = v.catalogue.PanelName(s.PanelType());
+    f.Add("panelType", s.PanelType(), "SecurityPanel").shown.text = NameOr(panel, s.PanelType());
+    f.AddInfo("panelName", panel, "fieldPanelName", Never);
     const QDate date = s.DateStamp();
     f.Add("dateStamp",
           date.isValid() ? date.toString(Qt::ISODate) : HexOf(data.subspan(sl::DateStamp, 3)),
@@ -150,12 +257,30 @@ void AddMci(FieldList& f, const TSettingsImage& s) {
     f.SetPrefix(QStringLiteral("settings.mci."));
     f.Add("active", s.MciActive(), "active");
     f.Add("selfAddress", s.MciSelfAddress(), "selfAddr");
-    f.Add("speedCode", s.SpeedCode(), "speed");
-    f.Add("speedBaud", SpeedCodeBaud(s.SpeedCode()), nullptr, Never);
+    const int baud = SpeedCodeBaud(s.SpeedCode());
+    f.Add("speedCode", s.SpeedCode(), "speed").shown.text =
+        baud > 0 ? QString::number(baud) : QString::number(s.SpeedCode());
+    f.AddInfo("speedBaud", baud, "fieldSpeedBaud", Never);
     f.Add("repeaterId", s.MciRepeaterId(), "repeaterID");
     f.Add("hint", s.MciHint(), "rrHint");
     f.Add("testMessage", s.Bit(sl::NetworkFlags, sl::MciTestMessage), "rrTestMsg");
     f.Add("pingMessage", s.Bit(sl::NetworkFlags, sl::MciPingMessage), "rrPingMsg");
+}
+
+// The protocol and what follows from it, in the words of the page.
+void AddProtocol(FieldList& f, const TConfigView& v, ReportingNetwork n) {
+    const TSettingsImage& s = v.settings;
+    const int protocol = s.Protocol(n);
+    const QString name = v.catalogue.ProtocolName(protocol);
+    f.Add("protocol", protocol, "Format1").shown.text = NameOr(name, protocol);
+    f.AddInfo("protocolName", name, "fieldProtocolName", Never);
+    const int kind = v.catalogue.ProtocolCodeKind(protocol);
+    const int digits = v.catalogue.ProtocolDigits(protocol);
+    f.AddInfo("codeKind", kind, "fieldCodeKind", Never).shown = CodeKindShown(kind, digits);
+    f.AddInfo("codeDigits", digits, "fieldCodeDigits", Never);
+    const QString account = RadixText(s.AccountId(n), v.catalogue.ProtocolRadix(protocol));
+    f.Add("accountId", s.AccountId(n), "Network1AccountID1").shown.text = account;
+    f.AddInfo("accountIdText", account, "fieldAccountIdText", Never);
 }
 
 // Labels are network 1's page keys; network 2's controls show the same texts.
@@ -163,20 +288,18 @@ void AddReporting(FieldList& f, const TConfigView& v, ReportingNetwork n) {
     const TSettingsImage& s = v.settings;
     const int protocol = s.Protocol(n);
     f.Add("on", s.NetworkOn(n), "isOn");
-    f.Add("protocol", protocol, "Format1");
-    f.Add("protocolName", v.catalogue.ProtocolName(protocol), nullptr, Never);
-    f.Add("codeKind", v.catalogue.ProtocolCodeKind(protocol), nullptr, Never);
-    f.Add("codeDigits", v.catalogue.ProtocolDigits(protocol), nullptr, Never);
-    f.Add("accountId", s.AccountId(n), "Network1AccountID1");
-    f.Add("accountIdText", RadixText(s.AccountId(n), v.catalogue.ProtocolRadix(protocol)), nullptr,
-          Never);
+    AddProtocol(f, v, n);
     f.Add("usesPanelAccount", s.UsesPanelAccount(n), "useSecurityPanelAcc");
-    f.Add("system", s.SystemCode(n), "System1");
-    f.Add("subgroup", s.SubgroupCode(n), "Subgroup1");
-    f.Add("identification", s.Identification(n), "identification1");
-    f.Add("rf", s.RadioFrequency(n), "RFCodeF1");
+    f.Add("system", s.SystemCode(n), "System1").shown.text =
+        ItemText(v.catalogue.Systems(protocol), s.SystemCode(n));
+    f.Add("subgroup", s.SubgroupCode(n), "Subgroup1").shown.text =
+        ItemText(v.catalogue.Subgroups(protocol), s.SubgroupCode(n));
+    f.Add("identification", s.Identification(n), "identification1").shown =
+        IdentificationShown(s.Identification(n));
+    f.Add("rf", s.RadioFrequency(n), "RFCodeF1").shown.text =
+        FrequencyText(v.frequencies, s.RadioFrequency(n));
     f.Add("radioKey", s.RadioKey(n), "vek3rfKey");
-    f.Add("power", s.RadioPower(n), "power");
+    f.Add("power", s.RadioPower(n), "power").shown = PowerShown(s.RadioPower(n));
     f.Add("eventRepetitions", s.EventRepetitions(n), "EventReport1Repetitions");
     f.Add("codeRepetitions", s.CodeRepetitions(n), "TestReportCodeRepetition");
     f.Add("testRepetitions", s.TestRepetitions(n), "TestReportRepetitions");
@@ -204,7 +327,8 @@ void AddCodes(FieldList& f, const TSettingsImage& s, ReportingNetwork n, const C
         const QString name = QStringLiteral("inputs.%1.").arg(input);
         f.SetSubject(input, false);
         if (n == ReportingNetwork::Net1) {
-            f.Add(name + "type", entry.type, "settingInputType");
+            f.Add(name + "type", entry.type, "settingInputType").shown.text =
+                InputTypeText(entry.type);
             f.Add(name + "delay", InputTimeoutFromStored(entry.timeoutStored), "settingInputDelay");
         }
         f.Add(name + "event", form.Text(entry.eventCode), "settingEventCode");
@@ -287,7 +411,8 @@ std::vector<TNamedField> ListFields(const TConfigView& view) {
         const int protocol = view.settings.Protocol(n);
         const CodeForm form{static_cast<CodeKind>(view.catalogue.ProtocolCodeKind(protocol)),
                             view.catalogue.ProtocolDigits(protocol)};
-        f.SetPrefix(QStringLiteral("settings.network%1.").arg(NetworkIndex(n) + 1));
+        const int network = static_cast<int>(NetworkIndex(n)) + 1;
+        f.SetPrefix(QStringLiteral("settings.network%1.").arg(network), network);
         AddReporting(f, view, n);
         AddCodes(f, view.settings, n, form);
     }
@@ -307,11 +432,44 @@ QString FieldText(const QJsonValue& value) {
     }
 }
 
-QJsonObject FieldsToJson(const std::vector<TNamedField>& fields) {
+QJsonObject FieldsToJson(const std::vector<TNamedField>& fields, bool withCodes) {
     QJsonObject root;
     for (const TNamedField& field : fields)
-        Insert(root, field.name.split(u'.'), 0, field.value);
+        Insert(root, field.name.split(u'.'), 0,
+               field.secret && !withCodes ? QJsonValue() : field.value);
     return root;
+}
+
+QString LabelText(const TFieldLabel& label, TGLanguage& lang, bool withNetwork) {
+    QString words;
+    if (label.subject.isEmpty())
+        words = lang.Translate(label.key);
+    else
+        words = lang.Translate(
+            label.key, {label.subjectIsKey ? lang.Translate(label.subject) : label.subject});
+    if (withNetwork && label.network > 0)
+        words = lang.Translate(QStringLiteral("settingOfNetwork"),
+                               {QString::number(label.network), words});
+    return words;
+}
+
+QString FieldLabelText(const TNamedField& field, TGLanguage& lang, bool withNetwork) {
+    return field.label.key.isEmpty() ? field.name : LabelText(field.label, lang, withNetwork);
+}
+
+QString ShownText(const TFieldShown& shown, TGLanguage& lang) {
+    return shown.key.isEmpty() ? shown.text : shown.text + lang.Translate(shown.key, shown.args);
+}
+
+QString FieldDisplayText(const TNamedField& field, TGLanguage& lang) {
+    return ShownText(field.shown, lang);
+}
+
+const TNamedField* FindField(const std::vector<TNamedField>& fields, const QString& name) {
+    for (const TNamedField& f : fields)
+        if (f.name == name)
+            return &f;
+    return nullptr;
 }
 
 std::vector<TFieldDifference> DiffFields(const TConfigView& a, const TConfigView& b) {

@@ -5,9 +5,11 @@
 // settings image, with event and input codes in the text form of their
 // network's protocol. Showing and comparing configurations both use it.
 
+#include "i18n/g_language.h"
 #include "settings/config_data_module.h"
 #include "settings/config_file.h"
 #include "settings/device_workflow.h"
+#include "settings/frequency_list_store.h"
 #include "settings/settings_image.h"
 
 #include <QJsonObject>
@@ -26,6 +28,9 @@ struct TConfigView {
     QByteArray accessCode;  // of the settings frame, up to its first NUL
     TSettingsImage settings;
     TConfigDataModule catalogue;
+    // The RF channels that name a frequency (the window's list; the initial
+    // list unless set).
+    QList<TFrequencyEntry> frequencies = InitialFrequencyList();
 };
 
 // The view of a file that passed its checks.
@@ -68,22 +73,62 @@ enum class TFieldCompare {
 // A setting in the user's words: the language key of its label, worded as
 // the pages word it. With a subject the key's text takes it as its "%s": an
 // event key (translated too) or an input's name ("IN1", shown as it is).
-// Empty for fields that are no setting the user edits.
+// `network` (1 or 2) puts "Network N" before it; 0 for the whole device.
 struct TFieldLabel {
     QString key;
     QString subject;
     bool subjectIsKey = false;
+    int network = 0;
     friend bool operator==(const TFieldLabel&, const TFieldLabel&) = default;
+};
+
+// A value as the pages show it: `text`, followed by the text of the language
+// key `key` (its "%s" filled with `args`) when a key is given. So a flag is
+// {"", "Yes"}, a power {"1.5 ", "watts"}, an account ID {"1A2B"}.
+struct TFieldShown {
+    QString text;
+    QString key;
+    QStringList args;
+    friend bool operator==(const TFieldShown&, const TFieldShown&) = default;
 };
 
 struct TNamedField {
     QString name;     // dotted path, e.g. "settings.network1.accountId"
-    QJsonValue value; // number, text or flag
+    QJsonValue value; // number, text or flag: the stable form for scripts
     // Codes are compared as their texts in their network's code kind: the
     // same bytes read in another protocol's kind are another code.
+    // Never: derived from other fields (a name, the account ID's text, ...).
     TFieldCompare compare = TFieldCompare::Always;
     TFieldLabel label{};
+    TFieldShown shown{};
+    // An access code: no list shows its value unless asked for by name;
+    // `shown` then says only whether one is set.
+    bool secret = false;
+    // False for what the user does not edit: the device's information, the
+    // file's code and values derived from settings (labelled all the same).
+    bool userSetting = true;
 };
+
+// --- Labels and displayed values (for every list, the report, r52cli) ----
+// `lang` is the translation engine of the language wanted: the window's
+// TGLanguage::Instance(), or one of a fixed language (see
+// FixedLanguageChoiceStore) for r52cli --lang.
+
+// "Network 1 Account ID", "IN3: restore code", "Date of last change";
+// `withNetwork` false leaves "Network N" off (a list with its own column).
+[[nodiscard]] QString LabelText(const TFieldLabel& label, TGLanguage& lang,
+                                bool withNetwork = true);
+// The field's label; its name when it has none.
+[[nodiscard]] QString FieldLabelText(const TNamedField& field, TGLanguage& lang,
+                                     bool withNetwork = true);
+[[nodiscard]] QString ShownText(const TFieldShown& shown, TGLanguage& lang);
+// The value as the pages show it: account ID in its radix, codes in their
+// network's code kind, names instead of numbers, flags "Yes"/"No"; an access
+// code only "set"/"not set".
+[[nodiscard]] QString FieldDisplayText(const TNamedField& field, TGLanguage& lang);
+// The field named `name`, or nullptr.
+[[nodiscard]] const TNamedField* FindField(const std::vector<TNamedField>& fields,
+                                           const QString& name);
 
 // Every field, in a fixed order.
 [[nodiscard]] std::vector<TNamedField> ListFields(const TConfigView& view);
@@ -91,8 +136,10 @@ struct TNamedField {
 // A value as text: numbers in decimal, flags "yes"/"no", text as it is.
 [[nodiscard]] QString FieldText(const QJsonValue& value);
 
-// Nested objects along the dotted names.
-[[nodiscard]] QJsonObject FieldsToJson(const std::vector<TNamedField>& fields);
+// Nested objects along the dotted names. Access codes are null unless
+// `withCodes`.
+[[nodiscard]] QJsonObject FieldsToJson(const std::vector<TNamedField>& fields,
+                                       bool withCodes = false);
 
 struct TFieldDifference {
     QString name;

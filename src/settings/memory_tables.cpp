@@ -62,6 +62,11 @@ std::span<const TTableField> CodeTableFields() {
 std::span<const TTableField> FrequencyTableFields() {
     return FrequencyFields;
 }
+QStringList InputTypeNames() {
+    return {QStringLiteral("None"), QStringLiteral("NC"), QStringLiteral("NO"),
+            QStringLiteral("EOL")};
+}
+
 std::span<const TEventInfo, 8> EventList() {
     return Events;
 }

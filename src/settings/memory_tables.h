@@ -61,6 +61,9 @@ struct TEventInfo {
 };
 [[nodiscard]] std::span<const TEventInfo, 8> EventList();
 
+// The input types as the grid and the input editor name them, by stored number.
+[[nodiscard]] QStringList InputTypeNames();
+
 // Text written in a restore column of an event without a restore code.
 inline constexpr const char* NoRestoreCode = "-";
 

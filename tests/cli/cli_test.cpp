@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -158,7 +159,7 @@ TEST_F(CliTest, Read_WritesAFileThatShowDecodesToTheDevicesValues) {
     const QString port =
         StartSim(sim, {"--serial", "3000000001", "--model", "R52C", "--firmware", "V150601"});
     ReadDevice(port, "a.cfg");
-    const CliRun show = RunCli({"show", Path("a.cfg"), "--json"});
+    const CliRun show = RunCli({"show", Path("a.cfg"), "--json", "--codes"});
     ASSERT_EQ(show.exitCode, 0) << Describe(show);
     const QJsonObject json = QJsonDocument::fromJson(show.out.toUtf8()).object();
     EXPECT_TRUE(json["device"]["serial"].isDouble());
@@ -351,12 +352,60 @@ TEST_F(CliTest, Diff_NamesExactlyTheChangedFields) {
 
     const CliRun same = RunCli({"diff", Path("a.cfg"), Path("a.cfg")});
     EXPECT_EQ(same.exitCode, 0) << Describe(same);
-    const CliRun diff = RunCli({"diff", Path("a.cfg"), Path("b.cfg")});
+    const CliRun diff = RunCli({"diff", "--names", Path("a.cfg"), Path("b.cfg")});
     EXPECT_EQ(diff.exitCode, 1) << Describe(diff);
     EXPECT_EQ(diff.out.trimmed().split('\n'),
               (QStringList{"settings.network1.accountId: 6699 -> 6700",
                            "settings.network2.codes.test.event: 12AB -> 0602"}))
         << Describe(diff);
+
+    // Scripts get the same names and plain values as JSON.
+    const CliRun json = RunCli({"diff", "--json", Path("a.cfg"), Path("b.cfg")});
+    EXPECT_EQ(json.exitCode, 1) << Describe(json);
+    const QJsonArray rows = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    ASSERT_EQ(rows.size(), 2) << Describe(json);
+    EXPECT_EQ(rows[0].toObject(),
+              (QJsonObject{{"name", "settings.network1.accountId"}, {"a", 6699}, {"b", 6700}}));
+    EXPECT_EQ(rows[1].toObject().value("b"), QJsonValue("0602"));
+}
+
+// show names every setting in the user's words, and shows an access code only
+// when asked for by name: the file's codes are neither printed nor in the JSON.
+TEST_F(CliTest, Show_HidesAccessCodesUnlessAskedForByName) {
+    ASSERT_TRUE(SaveConfigFile(Path("a.cfg"), test::SampleParts()).isEmpty()); // 1234, 5678
+    const struct {
+        QStringList args;
+        std::vector<const char*> lines;
+    } cases[] = {
+        {{},
+         {"Administrator code: set", "User code: set", "Access code saved with the file: set",
+          "Network 1 Account ID: 1A2B", "Date of last change: 2026-12-01"}},
+        {{"--lang", "de"},
+         {"Administratorcode: gesetzt", "Netz 1 Account-ID: 1A2B",
+          "Datum der letzten Änderung: 2026-12-01"}},
+        {{"--names"}, {"settings.adminCode: set", "accessCode: set"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliRun show = RunCli(QStringList{"show", Path("a.cfg")} + c.args);
+        ASSERT_EQ(show.exitCode, 0) << Describe(show);
+        const QStringList lines = show.out.split(u'\n');
+        for (const char* line : c.lines)
+            EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line << "\n" << Describe(show);
+        EXPECT_FALSE(show.out.contains("1234") || show.out.contains("5678")) << Describe(show);
+    }
+    const CliRun json = RunCli({"show", "--json", Path("a.cfg")});
+    ASSERT_EQ(json.exitCode, 0) << Describe(json);
+    EXPECT_FALSE(json.out.contains("1234") || json.out.contains("5678")) << Describe(json);
+    const QJsonObject fields = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_TRUE(fields.contains("accessCode") && fields.value("accessCode").isNull());
+
+    const CliRun codes = RunCli({"show", "--codes", "--names", Path("a.cfg")});
+    const QStringList lines = codes.out.split(u'\n');
+    EXPECT_TRUE(lines.contains("settings.adminCode: 1234") && lines.contains("accessCode: 5678"))
+        << Describe(codes);
+    const CliRun unknown = RunCli({"show", "--lang", "xx", Path("a.cfg")});
+    EXPECT_EQ(unknown.exitCode, 2) << Describe(unknown);
 }
 
 TEST_F(CliTest, BadConfigurationFiles_AreRefusedWithExitThree) {
@@ -752,7 +801,7 @@ TEST_F(CliTest, CodesChangedBySetAndWrite_AndTheBackupPutsThemBack) {
 
     const CliRun write = RunCli({"write", "--port", port, Path("b.cfg")}, "1234");
     ASSERT_EQ(write.exitCode, 0) << Describe(write);
-    EXPECT_TRUE(write.out.contains("settings.adminCode: changed (codes are not shown)"))
+    EXPECT_TRUE(write.out.contains("Administrator code: changed (codes are not shown)"))
         << Describe(write);
     EXPECT_FALSE(write.out.contains("4321") || write.out.contains("8765")) << Describe(write);
     const TSettingsImage changed(ReadDevice(port, "changed.cfg", "4321").settingsFrame);
@@ -836,14 +885,23 @@ TEST_F(CliTest, DryRun_SendsNoWriteFrameAndListsExactlyWhatTheRightsLetChange) {
                                  CodeKind::HexDigits, 4)),
     };
 
-    const CliRun dry = RunCli({"write", "--dry-run", "--port", port, Path("b.cfg")}, "5678");
+    const CliRun dry =
+        RunCli({"write", "--dry-run", "--names", "--port", port, Path("b.cfg")}, "5678");
     ASSERT_EQ(dry.exitCode, 0) << Describe(dry);
     EXPECT_TRUE(dry.out.startsWith("Dry run: nothing was sent.")) << Describe(dry);
     EXPECT_EQ(ChangeLinesOf(dry.out), expected) << Describe(dry);
+    // Without --names the same list in the user's words.
+    const CliRun words =
+        RunCli({"write", "--dry-run", "--lang", "de", "--port", port, Path("b.cfg")}, "5678");
+    ASSERT_EQ(words.exitCode, 0) << Describe(words);
+    EXPECT_TRUE(words.out.contains(
+        QStringLiteral("\nNetz 1 Account-ID: %1 -> 1A2C\n")
+            .arg(QString::number(device.AccountId(ReportingNetwork::Net1), 16).toUpper())))
+        << Describe(words);
     EXPECT_FALSE(QFile::exists(state)) << "a write frame reached the device";
     EXPECT_FALSE(QDir(BackupFolder()).exists());
 
-    const CliRun write = RunCli({"write", "--port", port, Path("b.cfg")}, "5678");
+    const CliRun write = RunCli({"write", "--names", "--port", port, Path("b.cfg")}, "5678");
     ASSERT_EQ(write.exitCode, 0) << Describe(write);
     EXPECT_EQ(ChangeLinesOf(write.out), expected) << Describe(write);
     EXPECT_TRUE(QFile::exists(state));
@@ -859,7 +917,7 @@ TEST_F(CliTest, Set_ChangesCheckedFieldsOrRefusesAndWritesNothing) {
         RunCli({"set", Path("a.cfg"), "--out", Path("b.cfg"),
                 "settings.network1.accountIdText=1a2c", "network2.codes.test.event=0a0b"});
     ASSERT_EQ(set.exitCode, 0) << Describe(set);
-    const CliRun diff = RunCli({"diff", Path("a.cfg"), Path("b.cfg")});
+    const CliRun diff = RunCli({"diff", "--names", Path("a.cfg"), Path("b.cfg")});
     EXPECT_EQ(diff.out.trimmed().split('\n'),
               (QStringList{"settings.network1.accountId: 6699 -> 6700",
                            "settings.network2.codes.test.event: 12AB -> 0A0B"}))
@@ -884,7 +942,7 @@ TEST_F(CliTest, SetProtocol_LoadsItsDefaultCodesAndDiffShowsThem) {
     const CliRun set =
         RunCli({"set", Path("a.cfg"), "--out", Path("b.cfg"), "network1.protocolName=FASTLINK"});
     ASSERT_EQ(set.exitCode, 0) << Describe(set);
-    const CliRun diff = RunCli({"diff", Path("a.cfg"), Path("b.cfg")});
+    const CliRun diff = RunCli({"diff", "--names", Path("a.cfg"), Path("b.cfg")});
     const QStringList lines = diff.out.trimmed().split(u'\n');
     for (const char* line : {"settings.network1.protocol: 2 -> 1",
                              "settings.network1.codes.test.event: E602 00 000 -> 1",
@@ -892,6 +950,34 @@ TEST_F(CliTest, SetProtocol_LoadsItsDefaultCodesAndDiffShowsThem) {
                              "settings.network1.inputs.IN1.event: E130 01 001 -> 101"})
         EXPECT_TRUE(lines.contains(QLatin1String(line))) << line << "\n" << Describe(diff);
     EXPECT_TRUE(lines.filter(QStringLiteral("settings.network2.")).isEmpty()) << Describe(diff);
+
+    // Read by a person: the settings by their labels, the protocol by its
+    // name and the codes as texts of their protocol's code kind.
+    const struct {
+        const char* lang;
+        std::vector<const char*> lines;
+    } words[] = {
+        {"en",
+         {"Network 1 Protocol: CIDNET -> FASTLINK",
+          "Network 1 Test report: event code: E602 00 000 -> 1",
+          "Network 1 Low battery: restore code: R302 00 000 -> 13",
+          "Network 1 IN1: event code: E130 01 001 -> 101"}},
+        {"de",
+         {"Netz 1 Protokoll: CIDNET -> FASTLINK",
+          "Netz 1 Testmeldung: Ereigniscode: E602 00 000 -> 1",
+          "Netz 1 Batterie schwach: Rückstellcode: R302 00 000 -> 13",
+          "Netz 1 IN1: Ereigniscode: E130 01 001 -> 101"}},
+    };
+    for (const auto& w : words) {
+        SCOPED_TRACE(w.lang);
+        const CliRun said = RunCli({"diff", "--lang", w.lang, Path("a.cfg"), Path("b.cfg")});
+        EXPECT_EQ(said.exitCode, 1) << Describe(said);
+        const QStringList saidLines = said.out.trimmed().split(u'\n');
+        for (const char* line : w.lines)
+            EXPECT_TRUE(saidLines.contains(QString::fromUtf8(line))) << line << "\n"
+                                                                     << Describe(said);
+        EXPECT_TRUE(saidLines.filter(QStringLiteral("settings.")).isEmpty()) << Describe(said);
+    }
 
     const CliRun refused = RunCli({"set", Path("a.cfg"), "--out", Path("c.cfg"), "--defaults",
                                    Path("none.dfl"), "network1.protocolName=FASTLINK"});

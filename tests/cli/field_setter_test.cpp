@@ -384,12 +384,19 @@ TEST(ChangeList, WrittenImage_IsListedInTheUsersTerms) {
         {"settings.network2.accountId", 2, "accountId", "511 (777)", "12"},
         {"settings.network2.system", 2, "system", "0", "1"},
     };
-    // Each change carries its label from the field table (for the window).
+    // Each change carries its label and shown values from the field table.
     ASSERT_EQ(changes.size(), expected.size());
     EXPECT_EQ(changes[1].label.key, "Network1AccountID1");
+    EXPECT_EQ(changes[1].label.network, 1);
     EXPECT_EQ(changes[0].label.key, "SecurityPanel");
-    for (TSettingChange& c : changes)
+    EXPECT_EQ(changes[1].shownAfter, (TFieldShown{"1A2C", {}, {}}));
+    EXPECT_EQ(changes[2].shownBefore, (TFieldShown{"PELO", {}, {}}));
+    EXPECT_EQ(changes[2].shownAfter, (TFieldShown{"FASTLINK", {}, {}}));
+    for (TSettingChange& c : changes) {
         c.label = {};
+        c.shownBefore = {};
+        c.shownAfter = {};
+    }
     EXPECT_EQ(changes, expected);
     EXPECT_EQ(ChangeLine(changes[1]), "settings.network1.accountId: 6699 (1A2B) -> 6700 (1A2C)");
     EXPECT_TRUE(ListSettingChanges(device, device.settings.Record()).empty());

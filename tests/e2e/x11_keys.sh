@@ -141,10 +141,10 @@ wait_until "file read back" test -s "$back"
 
 # The write stamps its date; everything else must be as in the file.
 differences=
-if ! out=$("$bin/r52cli" diff "$saved" "$back"); then
+if ! out=$("$bin/r52cli" diff --names "$saved" "$back"); then
     differences=$(grep -v dateStamp <<<"$out" || true)
 fi
 [ -z "$differences" ] || fail "the device holds other settings than the file: $differences"
-grep -q "accountId: 6700" <("$bin/r52cli" show "$back" | grep network1) ||
+grep -q "accountId: 6700" <("$bin/r52cli" show --names "$back" | grep network1) ||
     fail "the written account ID is not on the device"
 echo "PASS: F7, F5, F3 and F6 each brought up their dialogs once; the device holds the file"

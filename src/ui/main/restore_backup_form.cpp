@@ -40,10 +40,10 @@ QString DifferenceText(const TBackupChoice& b) {
 QString DifferenceLines(const TBackupChoice& b) {
     QStringList lines;
     for (const TSettingChange& c : b.differences)
-        lines
-            << (c.secret
-                    ? QStringLiteral("%1: %2").arg(SettingWords(c, true), ShownNewValue(c))
-                    : QStringLiteral("%1: %2 -> %3").arg(SettingWords(c, true), c.before, c.after));
+        lines << (c.secret ? QStringLiteral("%1: %2").arg(SettingWords(c, true), ShownNewValue(c))
+                           : QStringLiteral("%1: %2 -> %3")
+                                 .arg(SettingWords(c, true), ShownBefore(c, TGLanguage::Instance()),
+                                      ShownNewValue(c)));
     return lines.join(u'\n');
 }
 

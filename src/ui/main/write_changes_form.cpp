@@ -65,7 +65,7 @@ void TWriteChangesFrm::SetChanges(const std::vector<TSettingChange>& changes) {
         const TSettingChange& c = changes[static_cast<std::size_t>(row)];
         grid_->setItem(row, 0, Cell(c.network == 0 ? QString() : QString::number(c.network)));
         grid_->setItem(row, 1, Cell(SettingWords(c, false)));
-        grid_->setItem(row, 2, Cell(c.before));
+        grid_->setItem(row, 2, Cell(ShownBefore(c, lang)));
         grid_->setItem(row, 3, Cell(ShownNewValue(c)));
     }
     grid_->resizeColumnsToContents();
@@ -80,24 +80,18 @@ void TWriteChangesFrm::SetAskAgain(bool on) {
 }
 
 QString SettingWords(const TSettingChange& change, bool withNetwork) {
-    TGLanguage& lang = TGLanguage::Instance();
-    const TFieldLabel& label = change.label;
     // A field without a label (none the user edits) keeps its name.
-    QString words = change.field;
-    if (!label.key.isEmpty() && label.subject.isEmpty())
-        words = lang.Translate(label.key);
-    else if (!label.key.isEmpty())
-        words = lang.Translate(
-            label.key, {label.subjectIsKey ? lang.Translate(label.subject) : label.subject});
-    if (withNetwork && change.network > 0)
-        words = lang.Translate(QStringLiteral("settingOfNetwork"),
-                               {QString::number(change.network), words});
-    return words;
+    if (change.label.key.isEmpty())
+        return change.field;
+    TFieldLabel label = change.label;
+    label.network = change.network;
+    return LabelText(label, TGLanguage::Instance(), withNetwork);
 }
 
 QString ShownNewValue(const TSettingChange& change) {
-    return change.secret ? TGLanguage::Instance().Translate(QStringLiteral("codeNotShown"))
-                         : change.after;
+    TGLanguage& lang = TGLanguage::Instance();
+    return change.secret ? lang.Translate(QStringLiteral("codeNotShown"))
+                         : ShownAfter(change, lang);
 }
 
 bool AskWriteChanges(QWidget* parent, const std::vector<TSettingChange>& changes, bool& askAgain) {

@@ -40,8 +40,7 @@ int TCodeGridModel::NetworkOfColumn(int column) {
 }
 
 QStringList TCodeGridModel::InputTypeNames() {
-    return {QStringLiteral("None"), QStringLiteral("NC"), QStringLiteral("NO"),
-            QStringLiteral("EOL")};
+    return r52::InputTypeNames();
 }
 
 void TCodeGridModel::SetPageEnabled(bool enabled) {
