@@ -102,6 +102,8 @@ protected:
         user.On(CodeDialog, test::KeyboardUser::Type(Admin));
         Press(Qt::Key_F7);
         ASSERT_TRUE(form->DataLoaded());
+        // The window is the user's again once the wait window has gone.
+        ASSERT_TRUE(test::WaitWindowGone());
         user.Forget();
     }
 
