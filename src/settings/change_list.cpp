@@ -1,5 +1,7 @@
 #include "settings/change_list.h"
 
+#include "i18n/g_language.h"
+
 #include <QRegularExpression>
 #include <array>
 
@@ -85,6 +87,13 @@ TSettingChange MakeChange(const TFieldDifference& d, const std::vector<TNamedFie
     return c;
 }
 
+// The text of `key`, or empty when the language file has none.
+QString Text(const QString& key, const QStringList& args = {}) {
+    const QString text = TGLanguage::Instance().Translate(key, args);
+    const QString missing = u'?' + key + u'?';
+    return text.startsWith(missing, Qt::CaseInsensitive) ? QString() : text;
+}
+
 } // namespace
 
 std::vector<TSettingChange> ListSettingChanges(const TConfigView& device,
@@ -109,6 +118,23 @@ QString ChangeLine(const TSettingChange& change) {
     if (change.secret)
         return QStringLiteral("%1: changed (codes are not shown)").arg(change.name);
     return QStringLiteral("%1: %2 -> %3").arg(change.name, change.before, change.after);
+}
+
+QString ChangeWords(const TSettingChange& change, bool withNetwork) {
+    const TFieldLabel& label = change.label;
+    QString words;
+    if (!label.key.isEmpty() && label.subject.isEmpty())
+        words = Text(label.key);
+    else if (!label.key.isEmpty())
+        words = Text(label.key, {label.subjectIsKey ? Text(label.subject) : label.subject});
+    if (words.isEmpty())
+        words = change.field;
+    if (!withNetwork || change.network <= 0)
+        return words;
+    const QString inNetwork =
+        Text(QStringLiteral("settingOfNetwork"), {QString::number(change.network), words});
+    return inNetwork.isEmpty() ? QStringLiteral("network%1.%2").arg(change.network).arg(words)
+                               : inNetwork;
 }
 
 } // namespace r52

@@ -37,4 +37,10 @@ struct TSettingChange {
 // "settings.adminCode: changed (codes are not shown)".
 [[nodiscard]] QString ChangeLine(const TSettingChange& change);
 
+// The setting in the user's words and language, as the pages name it ("Date
+// of last change"; with `withNetwork` "Network 1 Account ID"). A field
+// without a label, or whose text the language file lacks, keeps its name.
+// Any thread.
+[[nodiscard]] QString ChangeWords(const TSettingChange& change, bool withNetwork);
+
 } // namespace r52

@@ -80,19 +80,7 @@ void TWriteChangesFrm::SetAskAgain(bool on) {
 }
 
 QString SettingWords(const TSettingChange& change, bool withNetwork) {
-    TGLanguage& lang = TGLanguage::Instance();
-    const TFieldLabel& label = change.label;
-    // A field without a label (none the user edits) keeps its name.
-    QString words = change.field;
-    if (!label.key.isEmpty() && label.subject.isEmpty())
-        words = lang.Translate(label.key);
-    else if (!label.key.isEmpty())
-        words = lang.Translate(
-            label.key, {label.subjectIsKey ? lang.Translate(label.subject) : label.subject});
-    if (withNetwork && change.network > 0)
-        words = lang.Translate(QStringLiteral("settingOfNetwork"),
-                               {QString::number(change.network), words});
-    return words;
+    return ChangeWords(change, withNetwork);
 }
 
 QString ShownNewValue(const TSettingChange& change) {
