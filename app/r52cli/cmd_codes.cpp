@@ -62,6 +62,19 @@ std::optional<CodeTableContent> ReadTableArgument(const QStringList& args, const
     return table;
 }
 
+// What a file that declares more entries than a device holds loses when it
+// is read; empty when it declares no more.
+QString LeftOutNote(const CodeTableContent& table) {
+    const std::size_t declared = table.declaredEntries;
+    if (declared <= code_table_layout::MaxEntries)
+        return {};
+    return QStringLiteral("The file declares %1 entries; only the first %2 are read (the most a "
+                          "device holds): entries %3 to %1 were left out")
+        .arg(declared)
+        .arg(code_table_layout::MaxEntries)
+        .arg(code_table_layout::MaxEntries + 1);
+}
+
 struct DeviceArgs {
     PortOptions port;
     QByteArray code;
@@ -116,6 +129,11 @@ int RunCodesWrite(const QStringList& args) {
     const auto table = ReadCodeTableFile(parser.positionalArguments().first());
     if (!table)
         return ExitFile;
+    // Writing the first 300 would pass a cut table off as the file.
+    if (const QString note = LeftOutNote(*table); !note.isEmpty()) {
+        PrintErr(note + QStringLiteral(". Nothing was written."));
+        return ExitFile;
+    }
     const auto port = ReadPortOptions(parser, exitCode);
     if (!port)
         return exitCode;
@@ -148,6 +166,8 @@ int RunCodesShow(const QStringList& args) {
                      .arg(e.pelo)
                      .arg(z));
     }
+    if (const QString note = LeftOutNote(*table); !note.isEmpty())
+        PrintErr(note + QStringLiteral(", not shown."));
     return ExitOk;
 }
 
@@ -162,14 +182,10 @@ int RunCodesCheck(const QStringList& args) {
     for (const TCodeTableFinding& f : findings)
         PrintOut(FindingText(f));
     // Entries past the device's limit are never read, so never checked.
-    const std::size_t declared = table->declaredEntries;
-    if (declared > code_table_layout::MaxEntries)
-        PrintOut(QStringLiteral("The file declares %1 entries; only the first %2 are read (the "
-                                "most a device holds): entries %3 to %1 were left out, unchecked.")
-                     .arg(declared)
-                     .arg(code_table_layout::MaxEntries)
-                     .arg(code_table_layout::MaxEntries + 1));
-    if (!findings.empty() || declared > code_table_layout::MaxEntries)
+    const QString note = LeftOutNote(*table);
+    if (!note.isEmpty())
+        PrintOut(note + QStringLiteral(", unchecked."));
+    if (!findings.empty() || !note.isEmpty())
         return ExitDevice;
     PrintOut(QStringLiteral("Nothing to point out in %1 entries.").arg(rows.size()));
     return ExitOk;

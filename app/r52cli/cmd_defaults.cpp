@@ -65,10 +65,16 @@ int RunDefaultsEncode(const QStringList& args) {
     const QByteArray text = file.read(DefaultsMaxFileSize + 1);
     if (text.size() > DefaultsMaxFileSize)
         return DefaultsFailure(path, TDefaultsError::TooLarge);
-    const TDefaultsError error = WriteDefaultsFile(out, ToCrLfLines(TrimCatalogueText(text)),
-                                                   parser.value(QStringLiteral("key")).toLatin1());
+    QString reason;
+    const TDefaultsError error =
+        WriteDefaultsFile(out, ToCrLfLines(TrimCatalogueText(text)),
+                          parser.value(QStringLiteral("key")).toLatin1(), &reason);
+    if (error == TDefaultsError::FileWrite) {
+        PrintErr(QStringLiteral("%1: %2: %3").arg(out, DefaultsErrorText(error), reason));
+        return ExitFile;
+    }
     if (error != TDefaultsError::None)
-        return DefaultsFailure(error == TDefaultsError::FileWrite ? out : path, error);
+        return DefaultsFailure(path, error);
     PrintOut(QStringLiteral("Wrote %1.").arg(out));
     return ExitOk;
 }

@@ -148,11 +148,18 @@ TDefaultsResult ReadDefaultsFile(const QString& path, QByteArrayView key) {
     return DecipherDefaults(bytes, key);
 }
 
-TDefaultsError WriteDefaultsFile(const QString& path, QByteArrayView text, QByteArrayView key) {
+TDefaultsError WriteDefaultsFile(const QString& path, QByteArrayView text, QByteArrayView key,
+                                 QString* reason) {
     const TDefaultsResult cipher = EncipherDefaults(text, key);
     if (!cipher.ok())
         return cipher.error;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !WriteFileAtomically(path, cipher.bytes))
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        if (reason)
+            *reason = QStringLiteral("the folder %1 cannot be made").arg(folder);
+        return TDefaultsError::FileWrite;
+    }
+    if (!WriteFileAtomically(path, cipher.bytes, reason))
         return TDefaultsError::FileWrite;
     return TDefaultsError::None;
 }

@@ -59,10 +59,12 @@ struct TDefaultsResult {
 
 // Whole-file helpers. Reading refuses files above DefaultsMaxFileSize; writing
 // goes through a temporary file, so a failed write leaves the old file, and
-// creates the folder when it is missing.
+// creates the folder when it is missing; `reason` (when given) receives the
+// system's words for a FileWrite failure.
 [[nodiscard]] TDefaultsResult ReadDefaultsFile(const QString& path,
                                                QByteArrayView key = DefaultsKeyText);
 [[nodiscard]] TDefaultsError WriteDefaultsFile(const QString& path, QByteArrayView text,
-                                               QByteArrayView key = DefaultsKeyText);
+                                               QByteArrayView key = DefaultsKeyText,
+                                               QString* reason = nullptr);
 
 } // namespace r52

@@ -1,5 +1,6 @@
 // r52cli as users run it: the real program against the real simulator.
 #include "cli_run.h"
+#include "code_table_files.h"
 #include "config_sample.h"
 #include "file_helpers.h"
 #include "link/port_discovery.h"
@@ -438,6 +439,18 @@ TEST_F(CliTest, DefaultsFile_RoundTripsThroughEncodeAndDecode) {
     EXPECT_EQ(RunCli({"defaults", "decode", Path("k.dfl"), "--key", "short"}).exitCode, 2);
     ASSERT_TRUE(WriteAll(Path("bad.dfl"), "1234567"));
     EXPECT_EQ(RunCli({"defaults", "decode", Path("bad.dfl")}).exitCode, 3);
+
+    // A folder where the file should go: the system's reason is named.
+    ASSERT_TRUE(QDir().mkdir(Path("folder.dfl")));
+    const CliRun refused =
+        RunCli({"defaults", "encode", Path("d.ini"), "--out", Path("folder.dfl")});
+    EXPECT_EQ(refused.exitCode, 3) << Describe(refused);
+    EXPECT_TRUE(
+        refused.err.contains(Path("folder.dfl") + ": the defaults file cannot be written: "))
+        << Describe(refused);
+    EXPECT_GT(refused.err.trimmed().size(),
+              (Path("folder.dfl") + ": the defaults file cannot be written: ").size())
+        << Describe(refused);
 }
 
 TEST_F(CliTest, ErrorWithoutALanguageFile_StillSaysWhatWentWrong) {
@@ -1170,29 +1183,32 @@ TEST_F(CliTest, SaveThatFails_NamesTheSystemsReason) {
 }
 
 // A file may declare more entries than a device holds; the reader stops at
-// 300, and the check says which it never looked at.
-TEST_F(CliTest, CodesCheck_SaysWhatItLeftOutOfALongFile) {
-    std::vector<CodeTableEntry> entries;
-    for (int i = 0; i < 320; ++i)
-        entries.push_back({QByteArray("E") + QByteArray::number(100 + i), 1, 2});
-    QByteArray block = BuildCodeTableFileBlock(std::span(entries).first(300));
-    for (std::size_t i = 300; i < entries.size(); ++i) {
-        QByteArray entry = entries[i].cid.leftJustified(9, '\0');
-        block += entry + '\x01' + '\x02';
+// 300. Every command says what it left out, and write refuses the cut table
+// before it opens the port.
+TEST_F(CliTest, CodesCommands_SayWhatTheyLeftOutOfALongFile) {
+    ASSERT_TRUE(WriteAll(Path("long.uni"), test::LongCodeTableFile(320)));
+    const QString note = QStringLiteral("declares 320 entries; only the first 300 are read (the "
+                                        "most a device holds): entries 301 to 320 were left out");
+    const struct {
+        QStringList args;
+        int exitCode;
+        bool onStdout;
+        const char* tail;
+    } cases[] = {
+        {{"codes", "check", Path("long.uni")}, 1, true, ", unchecked."},
+        {{"codes", "show", Path("long.uni")}, 0, false, ", not shown."},
+        {{"codes", "write", Path("long.uni"), "--port", Path("no-such-port")},
+         3,
+         false,
+         ". Nothing was written."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliRun run = RunCli(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << Describe(run);
+        EXPECT_TRUE((c.onStdout ? run.out : run.err).contains(note + QLatin1String(c.tail)))
+            << Describe(run);
     }
-    const auto total = static_cast<uint16_t>(block.size());
-    block[2] = static_cast<char>(total & 0xFF);
-    block[3] = static_cast<char>(total >> 8);
-    const uint16_t check = Crc16(AsBytes(block), 2, static_cast<std::size_t>(block.size()) - 2);
-    block[0] = static_cast<char>(check & 0xFF);
-    block[1] = static_cast<char>(check >> 8);
-    ScrambleCodeTableFile(block);
-    ASSERT_TRUE(WriteAll(Path("long.uni"), block));
-    const CliRun run = RunCli({"codes", "check", Path("long.uni")});
-    EXPECT_EQ(run.exitCode, 1) << Describe(run);
-    EXPECT_TRUE(run.out.contains("declares 320 entries; only the first 300 are read (the most a "
-                                 "device holds): entries 301 to 320 were left out"))
-        << Describe(run);
 }
 
 TEST_F(CliTest, HelpListsEveryExitStatus) {

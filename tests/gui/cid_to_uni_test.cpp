@@ -1,5 +1,6 @@
 // The CID to UNI window, opened from the real main window's Tools menu and
 // talking through a real serial port to the simulated device.
+#include "code_table_files.h"
 #include "i18n/g_language.h"
 #include "main_form_fixture.h"
 #include "protocol/frame.h"
@@ -349,7 +350,7 @@ TEST_F(CIDtoUNITest, SaveThatCannotBeWrittenIsReportedAndLeavesNoFile) {
     EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList());
 }
 
-TEST_F(CIDtoUNITest, LoadWarnsAboutDamagedOrCutFilesAndRefusesTinyOnes) {
+TEST_F(CIDtoUNITest, LoadWarnsAboutDamagedCutOrLongFilesAndRefusesTinyOnes) {
     CreateForm();
     const std::vector<CodeTableEntry> three = {{"E130", 1, 2}, {"E131", 3, 4}, {"E132", 5, 6}};
     const QByteArray good = BuildCodeTableFile(three);
@@ -369,6 +370,8 @@ TEST_F(CIDtoUNITest, LoadWarnsAboutDamagedOrCutFilesAndRefusesTinyOnes) {
          TMessageKind::Information, 3},
         {"cut.uni", good.left(good.size() - 5), T("codeTableFileCut", {dir + "cut.uni", "3", "2"}),
          TMessageKind::Information, 2},
+        {"long.uni", test::LongCodeTableFile(320),
+         T("codeTableFileLong", {dir + "long.uni", "320"}), TMessageKind::Information, 300},
         {"tiny.uni", good.left(3), T("codeTableNotATable", {dir + "tiny.uni"}), TMessageKind::Error,
          3},
         {"missing.uni", QByteArray(), T("codeTableNotRead", {dir + "missing.uni"}),

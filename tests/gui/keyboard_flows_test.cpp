@@ -2,13 +2,16 @@
 // function key pressed on the focused control, and the real dialogs (file
 // dialogs, the access-code question, message boxes) answered by typing into
 // them. Each dialog must come up exactly once per key press.
+#include "../firmware/firmware_fakes.h"
 #include "diagnostics/dev_log.h"
+#include "file_helpers.h"
 #include "firmware/firmware_upload.h"
+#include "i18n/g_language.h"
 #include "keyboard_user.h"
-#include "main_form_fixture.h"
+#include "main_window_test.h"
 #include "settings/config_file.h"
 #include "settings/device_workflow.h"
-#include "sim_process.h"
+#include "ui/firmware/firmware_frame.h"
 #include "ui/main/main_form.h"
 #include "ui/main/settings_workflow.h"
 
@@ -35,58 +38,52 @@ const QString CodeDialog = QStringLiteral("r52::TAccessCodeFrm");
 const QString ChangesDialog = QStringLiteral("r52::TWriteChangesFrm");
 const QString MessageBox = QStringLiteral("QMessageBox");
 
-class KeyboardFlowsTest : public ::testing::Test {
+class KeyboardFlowsTest : public test::MainWindowTest {
 protected:
-    QTemporaryDir programDir;
-    QTemporaryDir settingsDir;
     QTemporaryDir files;
-    test::SimProcess sim;
     test::KeyboardUser user;
-    std::unique_ptr<TMainFormFrm> form;
 
     void SetUp() override {
-        ASSERT_TRUE(programDir.isValid() && settingsDir.isValid() && files.isValid());
-        ASSERT_TRUE(test::CopyLanguageFile(programDir.path()));
+        ASSERT_TRUE(files.isValid());
+        ASSERT_NO_FATAL_FAILURE(SetUpProgramDir(false));
         TDevLog::Instance().Clear();
         TDevLog::Instance().SetEnabled(true);
     }
 
     void TearDown() override {
-        form.reset();
+        MainWindowTest::TearDown();
         TDevLog::Instance().SetEnabled(false);
         TDevLog::Instance().Clear();
     }
 
     // The window with nothing answered in its place: its messages, questions
     // and file dialogs are the real ones.
+    // Only the upload disk is faked: no USB disk can appear here.
     void Start() {
-        ASSERT_TRUE(sim.Start()) << sim.Error().toStdString();
-        test::StoreMainPort(settingsDir.path(), sim.PortPath());
+        ASSERT_NO_FATAL_FAILURE(StartSim());
         TMainFormOptions options = test::BaseFormOptions(programDir.path(), settingsDir.path());
         options.backupFolder = files.filePath(QStringLiteral("backups"));
+        options.diskNotifierFactory = [] { return std::make_unique<test::FakeNotifier>(); };
+        options.volumeFinderFactory = [] { return std::make_unique<test::FakeVolumeFinder>(); };
         form = std::make_unique<TMainFormFrm>(std::move(options));
         form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(test::ActivateWindow(form.get()));
     }
 
-    template <typename T> T* Child(const char* name) const {
-        T* child = form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
-    }
-
-    // Presses `key` where the keyboard is: on the window's focused control
-    // (the page tree when nothing has focus yet), once the window is free.
-    void Press(Qt::Key key) {
+    // Presses `key` where the keyboard is: on `on` once it has the focus,
+    // else on the window's focused control (the page tree when nothing has
+    // focus yet), once the window is free.
+    void Press(Qt::Key key, QWidget* on = nullptr) {
         ASSERT_TRUE(test::WaitWindowGone());
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(test::ActivateWindow(form.get()));
+        if (on)
+            on->setFocus(Qt::TabFocusReason);
         QWidget* focused = QApplication::focusWidget();
         if (!focused || focused->window() != form.get()) {
             focused = Child<QTreeWidget>("MainTreeView");
             focused->setFocus();
         }
+        ASSERT_TRUE(!on || focused == on);
         QTest::keyClick(focused, key);
         // Whatever the key left queued runs now, before anything is counted.
         QCoreApplication::processEvents();
@@ -172,6 +169,60 @@ TEST_F(KeyboardFlowsTest, F11AsksOnceAndNoChangesNothing) {
     Press(Qt::Key_F11);
     EXPECT_EQ(user.Shown(), QStringList{MessageBox});
     EXPECT_EQ(connects.count(), 0);
+}
+
+// F3: the Open dialog typed into, then the file's own code; one of each.
+TEST_F(KeyboardFlowsTest, F3OpensTheTypedFileAfterOneDialogAndOneCodeQuestion) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(ReadWithF7());
+    const QString path = SaveWithF5(QStringLiteral("site.cfg"));
+    ASSERT_TRUE(QFile::exists(path));
+    ASSERT_TRUE(test::WaitWindowGone());
+    user.Forget();
+    form->SetCurrentAccessCode({});
+    user.On(FileDialog, test::KeyboardUser::Type(path));
+    user.On(CodeDialog, test::KeyboardUser::Type(Admin));
+    Press(Qt::Key_F3);
+    EXPECT_EQ(user.Shown(), (QStringList{FileDialog, CodeDialog})) << "no second Open dialog";
+    EXPECT_TRUE(form->Workflow().OpenedFromFile());
+    EXPECT_TRUE(form->DataLoaded());
+}
+
+// F11 answered Yes: the device is set to its factory settings and read.
+TEST_F(KeyboardFlowsTest, F11AnsweredYesResetsAndReadsOnce) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    user.On(MessageBox, test::KeyboardUser::Press(Qt::Key_Return));
+    user.On(CodeDialog, test::KeyboardUser::Type(Admin));
+    Press(Qt::Key_F11);
+    EXPECT_EQ(user.Shown(), (QStringList{MessageBox, CodeDialog, MessageBox}));
+    EXPECT_EQ(user.Texts().value(2), TGLanguage::Instance().Translate("SettingsRestoredOk"));
+    EXPECT_TRUE(form->DataLoaded());
+    EXPECT_TRUE(form->Workflow().ReadFromDevice());
+}
+
+// F9 on the firmware page with a file chosen through the real dialog: one
+// question, one code, one upload.
+TEST_F(KeyboardFlowsTest, F9StartsTheUploadOnce) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Press(Qt::Key_F2);
+    ASSERT_TRUE(form->Connected());
+    const QString firmware = files.filePath(QStringLiteral("a.fw"));
+    ASSERT_TRUE(test::WriteAll(firmware, test::FirmwareBytes('U')));
+    // The firmware page is the administrator's: showing it asks the code.
+    user.On(CodeDialog, test::KeyboardUser::Type(Admin));
+    SelectPage(QStringLiteral("FirmwareTvi"));
+    ASSERT_EQ(form->CurrentPageKey(), QStringLiteral("FirmwareTvi"));
+    user.On(FileDialog, test::KeyboardUser::Type(firmware));
+    Press(Qt::Key_Space, Child<QPushButton>("BrowseFirmFileBtn"));
+    ASSERT_EQ(Child<QLineEdit>("FirmwareFileNameLab")->text(), firmware);
+    user.Forget();
+    user.On(MessageBox, test::KeyboardUser::Press(Qt::Key_Return));
+    Press(Qt::Key_F9);
+    // The question names the file; the device is asked for its rights once.
+    EXPECT_EQ(user.Shown(), (QStringList{MessageBox, CodeDialog}));
+    EXPECT_TRUE(user.Texts().value(0).contains(firmware));
+    EXPECT_EQ(form->FirmwareUpload().State(), TUploadState::WaitingForDisk);
+    Child<QPushButton>("CancelBtn")->click();
 }
 
 } // namespace

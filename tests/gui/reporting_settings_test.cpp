@@ -1,12 +1,11 @@
 // The reporting networks panel and the frequency list on the real main
 // window, against the simulated R52 and its catalogue.
 #include "i18n/g_language.h"
-#include "main_form_fixture.h"
+#include "main_window_test.h"
 #include "settings/config_data_module.h"
 #include "settings/frequency_filter.h"
 #include "settings/frequency_list_store.h"
 #include "settings/memory_tables.h"
-#include "sim_process.h"
 #include "ui/main/main_form.h"
 #include "ui/reporting/frequency_form.h"
 #include "ui/reporting/frequency_list_frame.h"
@@ -44,25 +43,15 @@ QString T(const char* key) {
     return TGLanguage::Instance().Translate(QString::fromLatin1(key));
 }
 
-class ReportingSettingsTest : public ::testing::Test {
+class ReportingSettingsTest : public test::MainWindowTest {
 protected:
-    QTemporaryDir programDir;
-    QTemporaryDir settingsDir;
     std::vector<ShownMessage> messages;
     bool answer = true; // how questions are answered
-    std::unique_ptr<TMainFormFrm> form;
-    test::SimProcess sim;
-
-    void SetUp() override {
-        ASSERT_TRUE(programDir.isValid() && settingsDir.isValid());
-        ASSERT_TRUE(test::CopyLanguageFile(programDir.path()));
-        ASSERT_TRUE(test::CopyDefaultSettings(programDir.path()));
-    }
 
     void TearDown() override {
         if (form)
             Shot(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        form.reset();
+        MainWindowTest::TearDown();
     }
 
     // With R52_SHOT_DIR set, the window as it looks now (and at the end of a test).
@@ -72,11 +61,6 @@ protected:
         QTest::qWait(50);
         form->grab().save(QDir(qEnvironmentVariable("R52_SHOT_DIR"))
                               .filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
-    }
-
-    void StartSim(const QStringList& options = {}) {
-        ASSERT_TRUE(sim.Start(options)) << sim.Error().toStdString();
-        test::StoreMainPort(settingsDir.path(), sim.PortPath());
     }
 
     void CreateForm() {
@@ -99,14 +83,6 @@ protected:
             QTest::qWaitFor([this] { return Child<QWidget>("ButtonsPnl")->isEnabled(); }, 10000));
     }
 
-    template <typename W> W* Child(const QString& name) const {
-        W* child = form->findChild<W*>(name);
-        EXPECT_NE(child, nullptr) << name.toStdString();
-        return child;
-    }
-    template <typename W> W* Child(const char* name) const {
-        return Child<W>(QString::fromLatin1(name));
-    }
     QComboBox* Protocol(int n) const {
         return Child<QComboBox>(QStringLiteral("Format%1Cmb").arg(n));
     }

@@ -6,12 +6,11 @@
 #include "firmware/firmware_upload.h"
 #include "i18n/g_language.h"
 #include "link/serial_port_transport.h"
-#include "main_form_fixture.h"
+#include "main_window_test.h"
 #include "protocol/packet_manager.h"
 #include "settings/config_file.h"
 #include "settings/device_workflow.h"
 #include "settings/settings_image.h"
-#include "sim_process.h"
 #include "ui/diagnostics/wait_form.h"
 #include "ui/main/connection_settings_frame.h"
 #include "ui/main/main_form.h"
@@ -53,10 +52,8 @@ private:
     int& count_;
 };
 
-class SettingsFlowTest : public ::testing::Test {
+class SettingsFlowTest : public test::MainWindowTest {
 protected:
-    QTemporaryDir programDir;
-    QTemporaryDir settingsDir;
     QTemporaryDir files;
     QTemporaryDir backupDir;
     QString backupFolder;                                  // empty: backupDir
@@ -64,8 +61,6 @@ protected:
     bool writeAfterChanges = true;
     std::vector<TBackupChoice> offeredBackups;
     int chosenBackup = 0;
-    test::SimProcess sim;
-    std::unique_ptr<TMainFormFrm> form;
     // In order: "ask" for each access-code question, "box:<kind>:<text>" for
     // each message shown.
     QStringList events;
@@ -75,19 +70,18 @@ protected:
     int requests = 0; // written by the window's port
 
     void SetUp() override {
-        ASSERT_TRUE(programDir.isValid() && settingsDir.isValid() && files.isValid());
-        ASSERT_TRUE(test::CopyLanguageFile(programDir.path()));
+        ASSERT_TRUE(files.isValid());
+        ASSERT_NO_FATAL_FAILURE(SetUpProgramDir(false));
     }
 
     void TearDown() override {
-        form.reset();
+        MainWindowTest::TearDown();
         TDevLog::Instance().SetEnabled(false);
         TDevLog::Instance().Clear();
     }
 
     void Start(const QStringList& simOptions = {}, int timeoutMs = 5000) {
-        ASSERT_TRUE(sim.Start(simOptions)) << sim.Error().toStdString();
-        test::StoreMainPort(settingsDir.path(), sim.PortPath());
+        ASSERT_NO_FATAL_FAILURE(StartSim(simOptions));
         TMainFormOptions options =
             test::BaseFormOptions(programDir.path(), settingsDir.path(), timeoutMs);
         options.transportFactory = [this] { return std::make_unique<CountingTransport>(requests); };
@@ -117,33 +111,14 @@ protected:
         form->show();
     }
 
-    template <typename T> T* Child(const char* name) const {
-        T* child = form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
-    }
-
-    // The wait window closes itself once it finds the link idle; until then
-    // the button bar is locked.
     static void WaitWindowClosed() { ASSERT_TRUE(test::WaitWindowGone()); }
-
-    void Click(const char* button) {
-        WaitWindowClosed();
-        auto* b = Child<QPushButton>(button);
-        ASSERT_TRUE(b->isEnabled()) << button;
-        b->click();
-    }
 
     bool Read(const QString& code) {
         codeAnswers = {code};
         return form->Workflow().ReadButton();
     }
 
-    QStringList TreeKeys() const { return test::TreeKeys(Child<QTreeWidget>("MainTreeView")); }
-
-    void SelectTreeKey(const QString& key) {
-        test::SelectTreeKey(Child<QTreeWidget>("MainTreeView"), key);
-    }
+    void SelectTreeKey(const QString& key) { SelectPage(key); }
 
     QStringList Boxes() const { return events.filter(QStringLiteral("box:")); }
     // The access-code questions and error boxes, in order (a protocol loaded

@@ -4,13 +4,12 @@
 // window's seams.
 #include "i18n/g_language.h"
 #include "link/serial_port_transport.h"
-#include "main_form_fixture.h"
+#include "main_window_test.h"
 #include "protocol/packet_manager.h"
 #include "settings/config_file.h"
 #include "settings/device_workflow.h"
 #include "settings/memory_tables.h"
 #include "settings/settings_image.h"
-#include "sim_process.h"
 #include "ui/diagnostics/wait_form.h"
 #include "ui/main/main_form.h"
 #include "ui/main/settings_workflow.h"
@@ -58,30 +57,18 @@ QByteArray Comparable(const TDeviceFrame& record) {
     return data;
 }
 
-class WindowFlowTest : public ::testing::Test {
+class WindowFlowTest : public test::MainWindowTest {
 protected:
-    QTemporaryDir programDir;
-    QTemporaryDir settingsDir;
     QTemporaryDir files;
     QTemporaryDir backupDir;
-    test::SimProcess sim;
-    std::unique_ptr<TMainFormFrm> form;
     QStringList boxes;       // "<kind>:<text>" of every message shown
     QStringList codeAnswers; // one per access-code question; none left: cancel
     QString nextFile;        // what the file dialog answers
     bool answerQuestions = true;
 
     void SetUp() override {
-        ASSERT_TRUE(programDir.isValid() && settingsDir.isValid() && files.isValid());
-        ASSERT_TRUE(test::CopyLanguageFile(programDir.path()));
-        ASSERT_TRUE(test::CopyDefaultSettings(programDir.path()));
-    }
-
-    void TearDown() override { form.reset(); }
-
-    void StartSim(const QStringList& options = {}) {
-        ASSERT_TRUE(sim.Start(options)) << sim.Error().toStdString();
-        test::StoreMainPort(settingsDir.path(), sim.PortPath());
+        ASSERT_TRUE(files.isValid() && backupDir.isValid());
+        ASSERT_NO_FATAL_FAILURE(SetUpProgramDir());
     }
 
     void CreateForm() {
@@ -109,35 +96,13 @@ protected:
         CreateForm();
     }
 
-    template <typename W> W* Child(const QString& name) const {
-        W* child = form->findChild<W*>(name);
-        EXPECT_NE(child, nullptr) << name.toStdString();
-        return child;
-    }
-    template <typename W> W* Child(const char* name) const {
-        return Child<W>(QString::fromLatin1(name));
-    }
-
-    static void WaitWindowClosed() { ASSERT_TRUE(test::WaitWindowGone()); }
-
-    // A click on an enabled button of the window, once the wait window is gone.
-    void Click(const char* button) {
-        WaitWindowClosed();
-        auto* b = Child<QPushButton>(button);
-        ASSERT_TRUE(b->isEnabled()) << button;
-        QTest::mouseClick(b, Qt::LeftButton);
-        WaitWindowClosed();
-    }
-
     void Read(const QString& code) {
         codeAnswers = {code};
         Click("ReadBtn");
         ASSERT_TRUE(form->DataLoaded()) << boxes.join(u'\n').toStdString();
     }
 
-    void SelectTreeKey(const char* key) {
-        test::SelectTreeKey(Child<QTreeWidget>("MainTreeView"), QString::fromLatin1(key));
-    }
+    void SelectTreeKey(const char* key) { SelectPage(QString::fromLatin1(key)); }
 
     // The user drops network n's protocol list down and closes it again.
     void DropDown(int n) {
@@ -355,7 +320,7 @@ TEST_F(WindowFlowTest, RestoreFactorySettingsReportsNoLoadedValueAsInvalid) {
     boxes.clear();
     codeAnswers = {Admin}; // the device's code before the reset
     Click("RestoreBtn");
-    WaitWindowClosed();
+    ASSERT_TRUE(test::WaitWindowGone());
     EXPECT_EQ(Count(QStringLiteral("%1:").arg(static_cast<int>(TMessageKind::Error))), 0)
         << boxes.join(u'\n').toStdString();
     EXPECT_EQ(form->CurrentAccessCode(), QString::fromLatin1(FactoryAccessCode));

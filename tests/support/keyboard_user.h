@@ -12,15 +12,32 @@
 #include <QCompleter>
 #include <QDialog>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 
 namespace r52::test {
+
+// Makes `window` the focus window and waits for it. Its QWindow is asked
+// directly: QWidget::activateWindow() does not reach every platform, and
+// QWidget::isActiveWindow() also says yes for a window that merely shares
+// activation with the active one, where keys and focus still go elsewhere
+// (QFileDialog then overwrites the name being typed).
+inline bool ActivateWindow(QWidget* window) {
+    QPointer<QWidget> guard(window);
+    if (!window || !window->windowHandle())
+        return false;
+    window->windowHandle()->requestActivate();
+    return QTest::qWaitFor(
+        [&] { return !guard || QGuiApplication::focusWindow() == guard->windowHandle(); }, 2000);
+}
 
 class KeyboardUser : public QObject {
 public:
@@ -60,7 +77,13 @@ public:
     [[nodiscard]] qsizetype Shown(const QString& className) const {
         return shown_.count(className);
     }
-    void Forget() { shown_.clear(); }
+    // The texts of the message boxes shown since the last Forget, in order
+    // with Shown(); other dialogs leave an empty text.
+    [[nodiscard]] const QStringList& Texts() const { return texts_; }
+    void Forget() {
+        shown_.clear();
+        texts_.clear();
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -69,6 +92,8 @@ protected:
             return false;
         const QString name = QString::fromLatin1(dialog->metaObject()->className());
         shown_ << name;
+        const auto* box = qobject_cast<QMessageBox*>(dialog);
+        texts_ << (box ? box->text() : QString());
         // Answered from its own event loop, as a person would once it is there.
         QTimer::singleShot(0, this, [this, dialog = QPointer<QDialog>(dialog), name] {
             AnswerDialog(dialog, name);
@@ -89,8 +114,7 @@ private:
         if (!dialog || !dialog->isVisible())
             return;
         // A person waits for the dialog to have the keyboard.
-        dialog->activateWindow();
-        (void)QTest::qWaitForWindowActive(dialog, 2000);
+        (void)ActivateWindow(dialog);
         if (!dialog)
             return;
         QWidget* focused = FocusOf(*dialog);
@@ -116,6 +140,7 @@ private:
 
     QHash<QString, Answer> answers_;
     QStringList shown_;
+    QStringList texts_;
 };
 
 } // namespace r52::test

@@ -249,6 +249,9 @@ void TCIDtoUNIFrm::LoadContent(const QString& fileName, const CodeTableContent& 
                          QString::number(content.entries.size())});
     else if (content.storedCheck != content.computedCheck)
         ShowInformation(QStringLiteral("codeTableFileDamaged"), {Native(fileName)});
+    else if (content.declaredEntries > code_table_layout::MaxEntries)
+        ShowInformation(QStringLiteral("codeTableFileLong"),
+                        {Native(fileName), QString::number(content.declaredEntries)});
 }
 
 // ---------------------------------------------------------------- checks
