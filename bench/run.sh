@@ -15,3 +15,7 @@ done
 awk '/^ratio MultiPortWrite\/4_devices/ {
         printf "multi-port ratio %.2f for 4 devices (target <= 1.3): %s\n", $3, ($3 <= 1.3 ? "met" : "NOT met")
      }' build-bench/multi_port_bench.txt
+# Provisioning four paced simulators side by side over one (target <= 1.3).
+awk '/^ratio Provision\/4_devices/ {
+        printf "provisioning ratio %.2f for 4 devices (target <= 1.3): %s\n", $3, ($3 <= 1.3 ? "met" : "NOT met")
+     }' build-bench/provision_bench.txt

@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config git
-    qt6-base-dev qt6-serialport-dev libqt6serialport6 qt6-base-dev-tools
+    qt6-base-dev qt6-serialport-dev libqt6serialport6 qt6-base-dev-tools libqt6printsupport6
     nettle-dev libudev-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang clang-14 libclang-rt-14-dev clang-format

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QCommandLineParser>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace r52::cli {
@@ -58,6 +59,10 @@ void AddPortOptions(QCommandLineParser& parser);
 // Opens a configuration file with the checks of an Open; prints why not.
 // Only files holding a settings record pass.
 [[nodiscard]] std::optional<OpenConfigResult> OpenConfig(const QString& path);
+
+// The default-codes catalogue as the window loads it, or the `given` file;
+// none when the file is missing or unreadable (said only for a given file).
+[[nodiscard]] std::unique_ptr<TConfigDataModule> LoadDefaultCodes(const QString& given);
 
 // Fields as "name: value" lines (a value of several lines continues indented).
 [[nodiscard]] QStringList FieldLines(const std::vector<TNamedField>& fields);

@@ -14,6 +14,13 @@ namespace r52::cli {
 // once, before any port starts.
 void PrepareWriteHold(int ports);
 
+// Watching for devices: from now on the first signal is always held (the
+// devices in progress finish, no new one starts). Returns a descriptor that
+// becomes readable when that signal comes (-1 when none could be made: the
+// signal is then only seen by HeldSignal). A second signal ends the program
+// as above. Main thread, once, after PrepareWriteHold.
+[[nodiscard]] int HoldFirstSignal();
+
 // While alive, the signals are held for port `index`. `stopNote` is written
 // to standard error when a second signal ends the program meanwhile (the
 // program then exits with ExitPartlyWritten).

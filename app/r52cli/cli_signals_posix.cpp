@@ -4,6 +4,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <unistd.h>
 
@@ -12,14 +13,19 @@ namespace r52::cli {
 namespace {
 
 // Read by the signal handler: lock-free atomics only.
-std::atomic<int> g_holding{0}; // ports inside their frames
-std::atomic<int> g_held{0};    // the signal held, 0 for none
+std::atomic<int> g_holding{0};        // ports inside their frames
+std::atomic<int> g_held{0};           // the signal held, 0 for none
+std::atomic<bool> g_holdFirst{false}; // watching: the first signal is held anyway
+std::atomic<int> g_wakeFd{-1};
 std::unique_ptr<std::atomic<const char*>[]> g_notes;
 int g_ports = 0;
 
 constexpr char kHeldNote[] =
     "\nr52cli: stopping once the settings frames on their way are done (a second signal stops "
     "at once and may leave the device partly written).\n";
+constexpr char kWatchNote[] =
+    "\nr52cli: stopping once the devices in progress are done (a second signal stops at once "
+    "and may leave a device partly written).\n";
 
 void WriteErr(const char* text) {
     std::size_t left = std::strlen(text);
@@ -35,8 +41,11 @@ void WriteErr(const char* text) {
 // Async-signal-safe: atomics, write(2), _exit(2), raise(3).
 extern "C" void OnEndingSignal(int sig) {
     int none = 0;
-    if (g_holding.load() > 0 && g_held.compare_exchange_strong(none, sig)) {
-        WriteErr(kHeldNote);
+    const bool watching = g_holdFirst.load();
+    if ((watching || g_holding.load() > 0) && g_held.compare_exchange_strong(none, sig)) {
+        WriteErr(watching ? kWatchNote : kHeldNote);
+        if (const int fd = g_wakeFd.load(); fd >= 0)
+            (void)!::write(fd, "!", 1);
         return;
     }
     bool noted = false;
@@ -63,6 +72,15 @@ void PrepareWriteHold(int ports) {
     action.sa_flags = SA_RESTART;
     for (const int sig : {SIGINT, SIGTERM})
         (void)::sigaction(sig, &action, nullptr);
+}
+
+int HoldFirstSignal() {
+    int fds[2] = {-1, -1};
+    // Not blocking: the handler must never wait on a full pipe.
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0)
+        g_wakeFd.store(fds[1]);
+    g_holdFirst.store(true);
+    return fds[0];
 }
 
 TWriteHold::TWriteHold(int index, QByteArray stopNote) : index_(index), note_(std::move(stopNote)) {

@@ -12,10 +12,6 @@
 
 namespace r52::cli {
 
-namespace {
-
-// The default-codes catalogue as the window loads it; none when the file is
-// missing or unreadable (a protocol change then needs its codes given).
 std::unique_ptr<TConfigDataModule> LoadDefaultCodes(const QString& given) {
     const QString path =
         given.isEmpty() ? QDir(ProgramDataDirectory()).filePath(QLatin1String(DefaultsFileName))
@@ -28,8 +24,6 @@ std::unique_ptr<TConfigDataModule> LoadDefaultCodes(const QString& given) {
     }
     return catalogue;
 }
-
-} // namespace
 
 int RunShow(const QStringList& args) {
     QCommandLineParser parser;

@@ -18,6 +18,7 @@ int RunJournal(const QStringList& args);
 int RunShow(const QStringList& args);
 int RunDiff(const QStringList& args);
 int RunSet(const QStringList& args);
+int RunReport(const QStringList& args);
 int RunCodesRead(const QStringList& args);
 int RunCodesWrite(const QStringList& args);
 int RunCodesShow(const QStringList& args);
@@ -25,6 +26,7 @@ int RunCodesCheck(const QStringList& args);
 int RunDefaultsDecode(const QStringList& args);
 int RunDefaultsEncode(const QStringList& args);
 int RunFirmwareCheck(const QStringList& args);
+int RunProvision(const QStringList& args);
 
 // Where the language and defaults files are taken from, and which are missing:
 // the first thing to look at when an installed copy shows keys instead of texts.
@@ -59,7 +61,13 @@ static const Command kCommands[] = {
     {{"journal"}, "List the journal of settings writes (all devices, or one).", &RunJournal},
     {{"show"}, "Show every field of a configuration file.", &RunShow},
     {{"diff"}, "Name the fields in which two configuration files differ.", &RunDiff},
+    {{"provision"},
+     "Write a template with each device's row of a sheet to many devices, verified.",
+     &RunProvision},
     {{"set"}, "Change named fields of a configuration file, checked, into a new file.", &RunSet},
+    {{"report"},
+     "Make a report of a configuration file's or a device's settings (PDF or HTML).",
+     &RunReport},
     {{"codes", "read"}, "Read the device's code table into a .uni file.", &RunCodesRead},
     {{"codes", "write"}, "Write a .uni file to the device's code table.", &RunCodesWrite},
     {{"codes", "show"}, "Show the entries of a .uni file.", &RunCodesShow},

@@ -3,6 +3,8 @@
 #include "cli_common.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <memory>
 
 using namespace r52::cli;
 
@@ -65,7 +67,14 @@ int Dispatch(const QStringList& args) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // A report is laid out with fonts, which take a GUI application; without
+    // a screen of its own (the program may run over ssh).
+    const bool report = argc > 1 && qstrcmp(argv[1], "report") == 0;
+    if (report && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app =
+        report ? std::make_unique<QGuiApplication>(argc, argv)
+               : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("r52cli"));
-    return FinishOutput(Dispatch(app.arguments().mid(1)));
+    return FinishOutput(Dispatch(QCoreApplication::arguments().mid(1)));
 }

@@ -232,8 +232,18 @@ bool TDeviceSession::PrepareFileWrite(const OpenConfigResult& file, TFileWriteCo
     if (!codes.file.isEmpty() && CheckFileAccessCode(file, codes.file) < 0)
         return Fail(Key(workflow_key::BadAccessCode),
                     QStringLiteral("The file's code is neither code of the file."));
-    if (!ReadIdentity(device))
-        return false;
+    return ReadIdentity(device) && PrepareFileWriteFor(file, codes, stamp, plan, device);
+}
+
+bool TDeviceSession::PrepareFileWriteFor(const OpenConfigResult& file, TFileWriteCodes codes,
+                                         const QDate& stamp, TFileWritePlan& plan,
+                                         TDeviceReadout& device) {
+    if (!file.settingsIsType4)
+        return Fail(Key(workflow_key::LoadSettings),
+                    QStringLiteral("The file holds no settings record."));
+    if (!codes.file.isEmpty() && CheckFileAccessCode(file, codes.file) < 0)
+        return Fail(Key(workflow_key::BadAccessCode),
+                    QStringLiteral("The file's code is neither code of the file."));
     if (IsFirmwareTooOld(device.info.firmwareVersion))
         return Fail(Key(workflow_key::FirmwareTooOld), device.info.firmwareVersion);
     const QString typeKey = CheckDeviceType(file.info.model, device.info.model);

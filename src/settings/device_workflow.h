@@ -170,6 +170,10 @@ public:
     [[nodiscard]] bool PrepareFileWrite(const OpenConfigResult& file, TFileWriteCodes codes,
                                         const QDate& stamp, TFileWritePlan& plan,
                                         TDeviceReadout& device);
+    // PrepareFileWrite for a device whose identity is in `device` already.
+    [[nodiscard]] bool PrepareFileWriteFor(const OpenConfigResult& file, TFileWriteCodes codes,
+                                           const QDate& stamp, TFileWritePlan& plan,
+                                           TDeviceReadout& device);
     // The whole write of a file image: PrepareFileWrite, then the write.
     [[nodiscard]] bool WriteFileImage(const OpenConfigResult& file, const TFileWriteCodes& codes,
                                       const QDate& stamp, TFileWritePlan& plan);

@@ -718,6 +718,21 @@ std::vector<TFieldRefusal> SetFields(TConfigView& view,
     return refusals;
 }
 
+QString FullFieldName(const QString& name) {
+    return MakeJob({name, {}}).name;
+}
+
+QString WhyNotSettableField(const TConfigView& view, const QString& name) {
+    const Job job = MakeJob({name, {}});
+    const QString why = WhyNotSettable(job);
+    if (!why.isEmpty())
+        return QStringLiteral("cannot be set: ") + why;
+    for (const TNamedField& field : ListFields(view))
+        if (field.name == job.name)
+            return {};
+    return QStringLiteral("no such field (see r52cli show)");
+}
+
 QString RefusalLine(const TFieldRefusal& refusal) {
     return QStringLiteral("%1=%2 refused; %3").arg(refusal.name, refusal.value, refusal.reason);
 }

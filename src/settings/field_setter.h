@@ -40,6 +40,13 @@ struct TFieldRefusal {
                                                    const std::vector<TFieldAssignment>& changes,
                                                    const TConfigDataModule* defaults = nullptr);
 
+// The full name SetFields gives `name` ("settings." added where it was left
+// out), and empty when `view` has such a field that SetFields may set; else
+// why not ("no such field ...", "cannot be set: ..."). A sheet's columns are
+// checked with it before any of its cells.
+[[nodiscard]] QString FullFieldName(const QString& name);
+[[nodiscard]] QString WhyNotSettableField(const TConfigView& view, const QString& name);
+
 // "settings.network1.power=4 refused; allowed: 2 (1.5 W) or 3 (5 W)".
 [[nodiscard]] QString RefusalLine(const TFieldRefusal& refusal);
 

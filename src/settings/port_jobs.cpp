@@ -53,4 +53,16 @@ void RunOnPorts(const QStringList& ports, int responseTimeoutMs,
         thread->wait();
 }
 
+std::unique_ptr<QThread> StartOnPort(const QString& port, int responseTimeoutMs,
+                                     std::function<void(TDeviceSession&)> job) {
+    std::unique_ptr<QThread> thread(
+        QThread::create([port, responseTimeoutMs, job = std::move(job)] {
+            TSerialPortTransport transport(port);
+            TDeviceSession session(transport, responseTimeoutMs);
+            job(session);
+        }));
+    thread->start();
+    return thread;
+}
+
 } // namespace r52

@@ -9,8 +9,11 @@
 #include <QWaitCondition>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class QThread;
 
 namespace r52 {
 
@@ -43,5 +46,12 @@ private:
 // shared but what belongs to its index (and thread-safe stores).
 void RunOnPorts(const QStringList& ports, int responseTimeoutMs,
                 const std::function<void(int index, TDeviceSession& session)>& job);
+
+// One port's job on a thread of its own, as RunOnPorts runs each port, for
+// ports that turn up one by one. The thread is started; the caller waits for
+// it (or for its finished signal) before it destroys it.
+[[nodiscard]] std::unique_ptr<QThread>
+StartOnPort(const QString& port, int responseTimeoutMs,
+            std::function<void(TDeviceSession& session)> job);
 
 } // namespace r52

@@ -1221,5 +1221,84 @@ TEST_F(CliTest, HelpListsEveryExitStatus) {
     }
 }
 
+// The pages of a PDF as its page objects count them.
+int PdfPageCount(const QByteArray& pdf) {
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?!s)"));
+    return static_cast<int>(QString::fromLatin1(pdf).count(page));
+}
+
+// Codes no other value of the simulator's settings holds.
+const QStringList ReportSimCodes = {"--admin-code", "739146", "--user-code", "80462"};
+
+TEST_F(CliTest, ReportOfAFileInGerman_ShowsItsValuesAndNeitherCode) {
+    test::SimProcess sim;
+    ASSERT_TRUE(sim.Start(ReportSimCodes)) << sim.Error().toStdString();
+    ASSERT_EQ(
+        RunCli({"read", "--port", sim.PortPath(), "--out", Path("site.cfg")}, "739146").exitCode,
+        0);
+    const CliRun run =
+        RunCli({"report", Path("site.cfg"), "--out", Path("site.html"), "--lang", "de"});
+    ASSERT_EQ(run.exitCode, 0) << Describe(run);
+    EXPECT_TRUE(run.out.contains(Path("site.html"))) << Describe(run);
+    const QString html = QString::fromUtf8(ReadAll(Path("site.html")));
+    for (const char* text : {"<html lang=\"de\">", "Konfigurationsbericht", "Gerätemodell",
+                             "Seriennummer", "Datum der letzten Änderung", "Ereigniscodes",
+                             "Benutzerrechte", "Administratorcode", "gesetzt", "site.cfg"})
+        EXPECT_TRUE(html.contains(QString::fromUtf8(text))) << text;
+    EXPECT_FALSE(html.contains(QStringLiteral("Event codes")));
+    for (const char* code : {"739146", "80462"})
+        EXPECT_FALSE(html.contains(QLatin1String(code))) << code;
+    // The same values `show` prints.
+    const QJsonObject json =
+        QJsonDocument::fromJson(RunCli({"show", Path("site.cfg"), "--json"}).out.toUtf8()).object();
+    const QJsonObject net1 = json["settings"]["network1"].toObject();
+    for (const QString& value :
+         {QString::number(json["device"]["serial"].toInteger()), json["device"]["model"].toString(),
+          json["settings"]["dateStamp"].toString(), net1["accountIdText"].toString(),
+          net1["protocolName"].toString(), net1["codes"]["test"]["event"].toString()})
+        EXPECT_TRUE(html.contains(value.toHtmlEscaped())) << value.toStdString();
+}
+
+TEST_F(CliTest, ReportFromTheDevice_AsksTheCodeAsReadDoesAndMakesAPdf) {
+    test::SimProcess sim;
+    ASSERT_TRUE(sim.Start(ReportSimCodes)) << sim.Error().toStdString();
+    const QStringList args = {"report", "--port", sim.PortPath(), "--out", Path("site.pdf")};
+    const CliRun noCode = RunCli(args);
+    EXPECT_EQ(noCode.exitCode, 2) << Describe(noCode);
+    EXPECT_FALSE(QFile::exists(Path("site.pdf")));
+    const CliRun wrong = RunCli(args, "111111");
+    EXPECT_EQ(wrong.exitCode, 1) << Describe(wrong);
+    EXPECT_FALSE(QFile::exists(Path("site.pdf")));
+    const CliRun typed = RunCli(args, {}, "739146\n");
+    ASSERT_EQ(typed.exitCode, 0) << Describe(typed);
+    const QByteArray pdf = ReadAll(Path("site.pdf"));
+    EXPECT_TRUE(pdf.startsWith("%PDF-1.")) << pdf.left(16).toStdString();
+    EXPECT_GE(PdfPageCount(pdf), 2);
+}
+
+TEST_F(CliTest, ReportUsageErrors_WriteNothing) {
+    ASSERT_TRUE(SaveConfigFile(Path("site.cfg"), test::SampleParts()).isEmpty());
+    ASSERT_TRUE(WriteAll(Path("site.txt"), "kept"));
+    const struct {
+        QStringList args;
+        int exit;
+    } cases[] = {
+        {{"report", Path("site.cfg"), "--out", Path("site.txt")}, 2},
+        {{"report", Path("site.cfg")}, 2},
+        {{"report", Path("site.cfg"), "--port", "/dev/null", "--out", Path("a.pdf")}, 2},
+        {{"report", Path("site.cfg"), "--out", Path("a.pdf"), "--lang", "fr"}, 2},
+        {{"report", Path("missing.cfg"), "--out", Path("a.pdf")}, 3},
+        {{"report", Path("site.cfg"), "--out", Path("no/such/folder/a.pdf")}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliRun run = RunCli(c.args);
+        EXPECT_EQ(run.exitCode, c.exit) << Describe(run);
+        EXPECT_FALSE(run.err.isEmpty());
+    }
+    EXPECT_EQ(ReadAll(Path("site.txt")), QByteArray("kept"));
+    EXPECT_FALSE(QFile::exists(Path("a.pdf")));
+}
+
 } // namespace
 } // namespace r52

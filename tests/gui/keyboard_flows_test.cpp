@@ -9,8 +9,10 @@
 #include "i18n/g_language.h"
 #include "keyboard_user.h"
 #include "main_window_test.h"
+#include "protocol/packet_manager.h"
 #include "settings/config_file.h"
 #include "settings/device_workflow.h"
+#include "settings/settings_image.h"
 #include "ui/firmware/firmware_frame.h"
 #include "ui/main/main_form.h"
 #include "ui/main/settings_workflow.h"
@@ -37,6 +39,7 @@ const QString FileDialog = QStringLiteral("QFileDialog");
 const QString CodeDialog = QStringLiteral("r52::TAccessCodeFrm");
 const QString ChangesDialog = QStringLiteral("r52::TWriteChangesFrm");
 const QString MessageBox = QStringLiteral("QMessageBox");
+const QString PrintDialog = QStringLiteral("QPrintDialog");
 
 class KeyboardFlowsTest : public test::MainWindowTest {
 protected:
@@ -73,7 +76,8 @@ protected:
     // Presses `key` where the keyboard is: on `on` once it has the focus,
     // else on the window's focused control (the page tree when nothing has
     // focus yet), once the window is free.
-    void Press(Qt::Key key, QWidget* on = nullptr) {
+    void Press(Qt::Key key, QWidget* on = nullptr,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         ASSERT_TRUE(test::WaitWindowGone());
         ASSERT_TRUE(test::ActivateWindow(form.get()));
         if (on)
@@ -84,7 +88,7 @@ protected:
             focused->setFocus();
         }
         ASSERT_TRUE(!on || focused == on);
-        QTest::keyClick(focused, key);
+        QTest::keyClick(focused, key, modifiers);
         // Whatever the key left queued runs now, before anything is counted.
         QCoreApplication::processEvents();
     }
@@ -223,6 +227,50 @@ TEST_F(KeyboardFlowsTest, F9StartsTheUploadOnce) {
     EXPECT_TRUE(user.Texts().value(0).contains(firmware));
     EXPECT_EQ(form->FirmwareUpload().State(), TUploadState::WaitingForDisk);
     Child<QPushButton>("CancelBtn")->click();
+}
+
+// File > "Export report..." after a read: the name typed into the real file
+// dialog chooses PDF or HTML; the report shows the settings as read (their
+// date of last change too, not today's) and no access code.
+TEST_F(KeyboardFlowsTest, ExportReportWritesTheFormTheTypedNameChooses) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    auto* exportReport = Child<QAction>("ExportReportMmi");
+    ASSERT_NE(exportReport, nullptr);
+    EXPECT_FALSE(exportReport->isEnabled()) << "nothing to report before a read";
+    ASSERT_NO_FATAL_FAILURE(ReadWithF7());
+    EXPECT_TRUE(exportReport->isEnabled());
+    EXPECT_EQ(exportReport->text(), QStringLiteral("Export report..."));
+    EXPECT_TRUE(Child<QMenu>("FileMenuMmi")->actions().contains(exportReport));
+    const TSettingsImage read(form->PacketManager().Get(4)->Record());
+    ASSERT_NE(read.DateStamp(), QDate::currentDate()) << "the simulator's date tells them apart";
+    for (const char* name : {"site.pdf", "site.html"}) {
+        user.On(FileDialog, test::KeyboardUser::Type(files.filePath(QLatin1String(name))));
+        exportReport->trigger();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(user.Shown(), (QStringList{FileDialog, FileDialog}));
+    const QByteArray pdf = test::ReadAll(files.filePath(QStringLiteral("site.pdf")));
+    EXPECT_TRUE(pdf.startsWith("%PDF-1.")) << pdf.left(16).toStdString();
+    const QString html =
+        QString::fromUtf8(test::ReadAll(files.filePath(QStringLiteral("site.html"))));
+    for (const QString& text :
+         {QStringLiteral("Configuration report"), QStringLiteral("Event codes"),
+          QStringLiteral("Date of last change"), read.DateStamp().toString(Qt::ISODate),
+          form->StatusText("StatusDevPanel"), form->StatusText("StatusSNPanel")})
+        EXPECT_TRUE(html.contains(text)) << text.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("5678"))) << "the user code";
+    EXPECT_EQ(TSettingsImage(form->PacketManager().Get(4)->Record()).DateStamp(), read.DateStamp())
+        << "a report changes nothing in the settings shown";
+}
+
+// Ctrl+P on the focused control brings up the print dialog once; Escape
+// there prints nothing.
+TEST_F(KeyboardFlowsTest, CtrlPAsksWhereToPrint) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(ReadWithF7());
+    Press(Qt::Key_P, nullptr, Qt::ControlModifier);
+    EXPECT_EQ(user.Shown(), QStringList{PrintDialog});
+    EXPECT_FALSE(Logged(QStringLiteral("Report printed.")));
 }
 
 } // namespace

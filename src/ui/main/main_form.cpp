@@ -25,6 +25,7 @@
 #include "ui/main/control_bindings.h"
 #include "ui/main/main_actions.h"
 #include "ui/main/passwords_frame.h"
+#include "ui/main/report_actions.h"
 #include "ui/main/settings_dialog.h"
 #include "ui/main/settings_workflow.h"
 #include "ui/main/user_rights_frame.h"
@@ -399,7 +400,7 @@ void TMainFormFrm::ReadProgramSettings() {
 }
 
 void TMainFormFrm::WireSettingsFlows() {
-    connect(readBtn_, &QPushButton::clicked, this, &TMainFormFrm::OnReadClicked);
+    connect(readBtn_, &QPushButton::clicked, this, [this] { workflow_->ReadButton(); });
     connect(openLastBtn_, &QPushButton::clicked, this, &TMainFormFrm::OpenLast);
     connect(writeBtn_, &QPushButton::clicked, this, [this] { workflow_->WriteButton(); });
     connect(openBtn_, &QPushButton::clicked, this, [this] { workflow_->Open(); });
@@ -529,7 +530,7 @@ void TMainFormFrm::SetConnected(bool connected) {
             readRequested_ = false;
         // The button's own state: the wait window has the whole bar disabled now.
         else if (connectionFra_->ReadAfterConnect() && readBtn_->isEnabledTo(buttonsPnl_))
-            OnReadClicked();
+            workflow_->ReadButton();
     }
     TFrequencyFilter& filter = tables_->FrequencyFilter();
     if (connected_)
@@ -608,10 +609,6 @@ void TMainFormFrm::Disconnect() {
         ShowError(key);
     deviceBtn_->setText(T(QStringLiteral("device")));
     SetConnected(false);
-}
-
-void TMainFormFrm::OnReadClicked() {
-    workflow_->ReadButton();
 }
 
 void TMainFormFrm::OpenSettingsDialog() {
@@ -746,6 +743,8 @@ void TMainFormFrm::BuildFileMenu(QMenu* file) {
     connect(askBeforeWriteMmi_, &QAction::toggled, this,
             [this](bool on) { safeWrite_->SetAskBeforeWrite(on); });
     file->addSeparator();
+    new TReportActions(
+        *this, [this]() -> auto& { return *workflow_; }, options_.fileChooser, *saveBtn_, *file);
     connect(file, &QMenu::aboutToShow, this, [this] {
         const QSignalBlocker block(askBeforeWriteMmi_);
         askBeforeWriteMmi_->setChecked(safeWrite_->AskBeforeWrite());

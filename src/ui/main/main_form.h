@@ -191,7 +191,6 @@ private:
     void BuildSettingsPage(QHBoxLayout& row);
     void WireSettingsFlows();
     void CheckFirmwareAge(bool showTooOld, bool& result);
-    void OnReadClicked();
     void OpenSettingsDialog();
     void OpenCIDtoUNI();
     void ShowError(const QString& key);

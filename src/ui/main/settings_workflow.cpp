@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <array>
 
 namespace r52 {
 
@@ -316,6 +317,24 @@ bool TSettingsWorkflow::WriteFileImage() {
 
 // ---------------------------------------------------------------- files
 
+// The settings with the device they belong to, whatever is connected now.
+ConfigFileParts TSettingsWorkflow::ShownParts() {
+    return {hasLoaded_ ? loadedInfo_ : form_.PacketManager().Get(1)->Record(),
+            hasLoaded_ ? loadedProfile_ : form_.Link().TextBuffer(),
+            form_.PacketManager().Get(4)->Record(), CodeBytes(form_.CurrentAccessCode())};
+}
+
+ConfigFileParts TSettingsWorkflow::ShownSettings() {
+    // Collecting stamps today's date: a look at the settings changes nothing.
+    TDeviceFrame& record = form_.PacketManager().Get(4)->Record();
+    const auto stamp = record.DataArea().subspan(settings_layout::DateStamp, 3);
+    const std::array<uint8_t, 3> kept = {stamp[0], stamp[1], stamp[2]};
+    form_.CollectSettings();
+    std::copy(kept.begin(), kept.end(),
+              record.DataArea().subspan(settings_layout::DateStamp, 3).begin());
+    return ShownParts();
+}
+
 bool TSettingsWorkflow::Save() {
     if (!readFromDevice_ && !openedFromFile_ && !ReadButton()) {
         form_.EnableSaveAndWrite(false);
@@ -325,11 +344,7 @@ bool TSettingsWorkflow::Save() {
     if (fileName.isEmpty())
         return false;
     form_.CollectSettings();
-    // The settings with the device they belong to, whatever is connected now.
-    const ConfigFileParts parts{hasLoaded_ ? loadedInfo_ : form_.PacketManager().Get(1)->Record(),
-                                hasLoaded_ ? loadedProfile_ : form_.Link().TextBuffer(),
-                                form_.PacketManager().Get(4)->Record(),
-                                CodeBytes(form_.CurrentAccessCode())};
+    const ConfigFileParts parts = ShownParts();
     // Written whole to a temporary file and renamed: a failed save leaves an
     // existing file as it was.
     QString reason;

@@ -15,6 +15,7 @@
 namespace r52 {
 
 class TWorkflowServices;
+struct ConfigFileParts;
 struct OpenConfigResult;
 
 class TSettingsWorkflow {
@@ -38,6 +39,9 @@ public:
     bool ReadButton();
     bool WriteButton();
     bool Save();
+    // The settings shown (the controls collected) with the device they belong
+    // to, as Save stores them, but with the date of last change they came with.
+    [[nodiscard]] ConfigFileParts ShownSettings();
     // Opens `fileName`, or the file the Open dialog names when it is empty.
     bool Open(const QString& fileName = {});
     // After a write of `image` that did not come from the controls (a
@@ -69,6 +73,7 @@ private:
                             const QByteArray& profile);
     void UseCatalogueOf(const TDeviceFrame& info, const QByteArray& profile);
     void KeepLoadedDevice();
+    [[nodiscard]] ConfigFileParts ShownParts();
     bool WriteFileImage();
     bool OpenAccessCode(const OpenConfigResult& file, int& check);
     void ShowOpenedFile(const OpenConfigResult& file, int check);

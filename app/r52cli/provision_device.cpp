@@ -1,0 +1,284 @@
+// One device of a provisioning run, the served serial numbers and the
+// results log.
+#include "cli_common.h"
+#include "cli_device.h"
+#include "cli_signals.h"
+#include "provision.h"
+#include "settings/change_list.h"
+#include "settings/field_table.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace r52::cli {
+
+namespace {
+
+void Say(const QString& port, const QString& line) {
+    PrintOut(port + QStringLiteral(": ") + line);
+}
+
+TDeviceResult& Failed(TDeviceResult& r, const QString& key, const QString& detail,
+                      int exit = ExitDevice) {
+    r.exit = exit;
+    r.outcome =
+        exit == ExitPartlyWritten ? QStringLiteral("partly written") : QStringLiteral("failed");
+    r.detail = key.isEmpty() ? detail : KeyErrorText(key, detail);
+    return r;
+}
+
+TDeviceResult& Failed(TDeviceResult& r, const TDeviceSession& session) {
+    return Failed(r, session.ErrorKey(), session.Detail());
+}
+
+TDeviceResult& Refused(TDeviceResult& r, const QString& why) {
+    r.exit = ExitDevice;
+    r.outcome = QStringLiteral("refused");
+    r.detail = why;
+    return r;
+}
+
+// The template as a file whose settings record is the device's row applied.
+OpenConfigResult WithRow(const OpenConfigResult& templ, const TSheetRow& row) {
+    OpenConfigResult file = templ;
+    file.settingsFrame = row.settings.Record();
+    return file;
+}
+
+// The backup the write depends on; empty (with `r` failed) when it could not
+// be kept, and then nothing is sent.
+QString KeepBackup(const TProvisionPlan& plan, const TDeviceReadout& device, TDeviceResult& r) {
+    QString error;
+    const QString backup = plan.backups.Store(
+        {device.infoFrame, device.profileText, device.settingsRecord, plan.codes.device},
+        QDateTime::currentDateTime(), error);
+    if (backup.isEmpty())
+        Failed(r, QString::fromLatin1(backup_key::BackupFailed), error, ExitFile);
+    return backup;
+}
+
+QString RestoreHint(const QString& port, const QString& backup) {
+    return QStringLiteral("The device's settings before the write are in %1. To put them back: "
+                          "r52cli write '%1' --port '%2'")
+        .arg(backup, port);
+}
+
+QByteArray StopNote(const TProvisionPlan& plan, const QString& port, const QString& backup) {
+    const QString prefix = port + QStringLiteral(": ");
+    return (QStringLiteral("\n") + prefix + plan.partlyText + u'\n' + prefix +
+            QStringLiteral("Stopped by a second signal while the settings frames were on their "
+                           "way: the device may hold part of the new settings.\n") +
+            prefix + RestoreHint(port, backup) + u'\n')
+        .toLocal8Bit();
+}
+
+// The two frames, with the signals held from the backup's line to the end of
+// the second frame. False with `r` failed (partly written after the first).
+bool SendFrames(const TProvisionPlan& plan, const QString& port, int slot, TDeviceSession& session,
+                const TDeviceFrame& image, TDeviceResult& r) {
+    const TWriteHold hold(slot, StopNote(plan, port, r.backup));
+    if (!plan.watching && TWriteHold::Stopping()) {
+        Failed(r, {}, QStringLiteral("Stopped by a signal before anything was sent."));
+        return false;
+    }
+    Say(port, QStringLiteral("Backup of the device's settings before the write: %1").arg(r.backup));
+    if (session.WriteSettingsImage(image, plan.codes.device))
+        return true;
+    if (session.AcceptedFrames() == 0) {
+        Failed(r, session);
+        return false;
+    }
+    Failed(
+        r, QString::fromLatin1(workflow_key::PartlyWritten),
+        QStringLiteral("The second frame failed: %1\n%2")
+            .arg(KeyErrorText(session.ErrorKey(), session.Detail()), RestoreHint(port, r.backup)),
+        ExitPartlyWritten);
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Verify and journal: the one place where a write is read back and recorded.
+// Reads the settings back and compares them with the image written; a
+// difference names the fields (and fails the device). The journal record is
+// not kept yet.
+bool VerifyAndJournal(const TProvisionPlan& plan, TDeviceSession& session,
+                      const TDeviceReadout& device, const TDeviceFrame& written, TDeviceResult& r) {
+    TDeviceReadout back = device;
+    if (!session.ReadSettingsRecord(plan.codes.device, back.settingsRecord)) {
+        r.verified = QStringLiteral("no");
+        Failed(r, session.ErrorKey(),
+               QStringLiteral("The settings could not be read back to verify the write. %1")
+                   .arg(RestoreHint(r.port, r.backup)));
+        return false;
+    }
+    const TSettingsImage got(back.settingsRecord);
+    const TSettingsImage want(written);
+    // The checksum (data bytes 0..1) is set on the way out; the rest must match.
+    if (std::equal(got.Data().begin() + 2, got.Data().end(), want.Data().begin() + 2)) {
+        r.verified = QStringLiteral("yes");
+        return true;
+    }
+    QStringList names;
+    for (const TSettingChange& c : ListSettingChanges(MakeConfigView(back, {}), written))
+        names << c.name;
+    r.verified = QStringLiteral("no");
+    Failed(r, {},
+           QStringLiteral("The device holds other settings than were written: %1. %2")
+               .arg(names.join(QStringLiteral(", ")), RestoreHint(r.port, r.backup)));
+    return false;
+}
+// ---------------------------------------------------------------------------
+
+void SayChanges(const QString& port, const QString& head,
+                const std::vector<TSettingChange>& changes) {
+    Say(port,
+        head.arg(changes.size()).arg(changes.empty() ? QStringLiteral(".") : QStringLiteral(":")));
+    for (const TSettingChange& c : changes)
+        Say(port, QStringLiteral("  ") + ChangeLine(c));
+}
+
+// From the device's row to the verified write; the device is claimed.
+void WriteRow(const TProvisionPlan& plan, const TSheetRow& row, int slot, TDeviceSession& session,
+              TDeviceReadout& device, TDeviceResult& r) {
+    TFileWritePlan write;
+    if (!session.PrepareFileWriteFor(WithRow(plan.templ, row), plan.codes, QDate::currentDate(),
+                                     write, device))
+        return (void)Failed(r, session);
+    const auto changes = ListSettingChanges(MakeConfigView(device, plan.codes.device), write.image);
+    r.changed = static_cast<int>(changes.size());
+    if (plan.dryRun) {
+        r.outcome = QStringLiteral("dry run");
+        r.detail = QStringLiteral("nothing was sent");
+        return SayChanges(
+            r.port,
+            QStringLiteral("Dry run (row %1): a write would change %2 field(s)%3").arg(row.row),
+            changes);
+    }
+    r.backup = KeepBackup(plan, device, r);
+    if (r.backup.isEmpty() || !SendFrames(plan, r.port, slot, session, write.image, r))
+        return;
+    SayChanges(r.port, QStringLiteral("Written (row %1), %2 field(s) changed%3").arg(row.row),
+               changes);
+    if (VerifyAndJournal(plan, session, device, write.image, r))
+        r.outcome = QStringLiteral("provisioned");
+}
+
+} // namespace
+
+TServedSerials::Claim TServedSerials::Take(uint32_t serial, const QString& port, QString& other) {
+    QMutexLocker locker(&mutex_);
+    if (done_[serial])
+        return Claim::Done;
+    if (const auto it = busy_.find(serial); it != busy_.end()) {
+        other = it->second;
+        return Claim::Busy;
+    }
+    busy_[serial] = port;
+    return Claim::Taken;
+}
+
+void TServedSerials::Release(uint32_t serial, bool done) {
+    QMutexLocker locker(&mutex_);
+    busy_.erase(serial);
+    done_[serial] = done;
+}
+
+TDeviceResult ProvisionDevice(const TProvisionPlan& plan, TServedSerials& served,
+                              const QString& port, int slot, TDeviceSession& session) {
+    TDeviceResult r;
+    r.port = port;
+    TDeviceReadout device;
+    if (!session.Connect() || !session.ReadIdentity(device))
+        return Failed(r, session);
+    r.model = device.info.model;
+    if (!device.info.hasSerial)
+        return Refused(r, QStringLiteral("The device gives no serial number; nothing was "
+                                         "written."));
+    r.serial = device.info.serial;
+    const TSheetRow* row = plan.sheet.Find(device.info.serial);
+    if (!row)
+        return Refused(r, QStringLiteral("%1 has no row for serial number %2; nothing was "
+                                         "written.")
+                              .arg(plan.sheetPath)
+                              .arg(device.info.serial));
+    QString other;
+    switch (served.Take(device.info.serial, port, other)) {
+    case TServedSerials::Claim::Done:
+        r.outcome = QStringLiteral("already done");
+        r.detail = QStringLiteral("provisioned earlier in this run; nothing was written");
+        return r;
+    case TServedSerials::Claim::Busy:
+        return Refused(r, QStringLiteral("The device answers on %1 as well, where it is being "
+                                         "provisioned; nothing was written here.")
+                              .arg(other));
+    case TServedSerials::Claim::Taken:
+        break;
+    }
+    WriteRow(plan, *row, slot, session, device, r);
+    served.Release(device.info.serial, r.outcome == QLatin1String("provisioned"));
+    return r;
+}
+
+bool TResultsLog::Open(const QString& path, QString& error) {
+    file_.setFileName(path);
+    const bool fresh = !file_.exists() || QFileInfo(path).size() == 0;
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        error = QStringLiteral("%1: %2").arg(path, file_.errorString());
+        return false;
+    }
+    const QByteArray header = CsvRecord({"time_utc", "port", "serial", "model", "outcome",
+                                         "verified", "changed_fields", "backup", "detail"});
+    if (fresh && (file_.write(header) != header.size() || !file_.flush())) {
+        error = QStringLiteral("%1: %2").arg(path, file_.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool TResultsLog::Append(const TDeviceResult& r) {
+    const QByteArray line = CsvRecord({QDateTime::currentDateTimeUtc().toString(Qt::ISODate),
+                                       r.port, r.serial ? QString::number(*r.serial) : QString(),
+                                       r.model, r.outcome, r.verified, QString::number(r.changed),
+                                       r.backup, QString(r.detail).replace(u'\n', u' ')});
+    QMutexLocker locker(&mutex_);
+    // One write per line: a line is never split among others.
+    return file_.write(line) == line.size() && file_.flush();
+}
+
+bool PrintResult(const TDeviceResult& r, TResultsLog* log) {
+    const QString who = r.serial ? QStringLiteral("serial number %1").arg(*r.serial)
+                                 : QStringLiteral("no device read");
+    const QString line = QStringLiteral("%1: %2: %3").arg(r.port, who, r.outcome);
+    if (r.exit == ExitOk)
+        PrintOut(line + (r.verified == QLatin1String("yes")
+                             ? QStringLiteral(" and verified.")
+                             : QStringLiteral(" (%1).").arg(r.detail)));
+    else
+        PrintErr(line + QStringLiteral(": ") + r.detail);
+    return !log || log->Append(r);
+}
+
+int PrintSummary(const std::vector<TDeviceResult>& results, bool logFailed) {
+    int exit = ExitOk;
+    QStringList failed;
+    for (const TDeviceResult& r : results) {
+        exit = std::max(exit, r.exit);
+        if (r.exit != ExitOk)
+            failed << r.port;
+    }
+    if (failed.isEmpty())
+        PrintOut(QStringLiteral("All %1 device(s) done.").arg(results.size()));
+    else
+        PrintErr(QStringLiteral("%1 of %2 device(s) failed: %3")
+                     .arg(failed.size())
+                     .arg(results.size())
+                     .arg(failed.join(QStringLiteral(", "))));
+    if (logFailed) {
+        PrintErr(QStringLiteral("The results log could not be written whole."));
+        exit = std::max<int>(exit, ExitFile);
+    }
+    return exit;
+}
+
+} // namespace r52::cli
