@@ -273,6 +273,90 @@ TEST_F(MainFormTest, OpensCentredOnItsScreen) {
               CentredTopLeft(form->screen()->availableGeometry(), form->frameGeometry().size()));
 }
 
+TEST(WindowPlacement, StoredGeometryComesBackOnlyOntoAScreenThereIsNow) {
+    const QList<QRect> one = {{0, 0, 1280, 1024}};
+    const QList<QRect> two = {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}};
+    const QSize minimum(847, 620);
+    const struct {
+        const char* what;
+        QRect stored;
+        QList<QRect> screens;
+        QRect restored; // invalid: centred as on a first run
+    } cases[] = {
+        {"as it was", {100, 80, 900, 700}, one, {100, 80, 900, 700}},
+        {"on the second screen", {1500, 50, 1000, 700}, two, {1500, 50, 1000, 700}},
+        {"its screen unplugged", {1500, 50, 1000, 700}, one, {}},
+        {"half off the screen", {900, 600, 900, 700}, one, {380, 324, 900, 700}},
+        {"larger than the screen", {-20, -20, 1600, 1200}, one, {0, 0, 1280, 1024}},
+        {"smaller screen than the minimum", {0, 0, 900, 700}, {{0, 0, 800, 600}}, {0, 0, 847, 620}},
+        {"nothing stored", {}, one, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RestoredGeometry(c.stored, c.screens, minimum), c.restored);
+    }
+}
+
+TEST_F(MainFormTest, GrowsFromTheOldSizeAndMayBeMaximised) {
+    CreateForm();
+    const QSize smallest(847, 591 + form->menuBar()->sizeHint().height());
+    EXPECT_EQ(form->size(), form->minimumSize()) << "a first run opens at the smallest size";
+    EXPECT_TRUE(form->minimumSize().expandedTo(smallest) == form->minimumSize());
+    EXPECT_GT(form->maximumWidth(), 4000);
+    EXPECT_GT(form->maximumHeight(), 4000);
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    form->resize(form->minimumSize() + QSize(300, 200));
+    QApplication::processEvents();
+    EXPECT_EQ(form->size(), form->minimumSize() + QSize(300, 200));
+}
+
+// Size, place and page come back; the program settings stay untouched, since
+// their existence alone decides how the access code starts.
+TEST_F(MainFormTest, ReopensWithTheSizePlaceAndPageOfTheLastRun) {
+    CreateForm();
+    const QRect area = form->screen()->availableGeometry();
+    const QRect chosen(area.topLeft() + QPoint(10, 20), form->minimumSize() + QSize(40, 30));
+    form->setGeometry(chosen);
+    SelectTreeKey(QStringLiteral("ReportingTvi"));
+    QApplication::processEvents();
+    form->close();
+    form.reset();
+    EXPECT_FALSE(QFile::exists(settingsDir.filePath(QStringLiteral("R52config.conf"))));
+
+    CreateForm();
+    QApplication::processEvents();
+    // As it was, as far as the test's screen can hold it; a screen's edge may
+    // push it by its frame.
+    const QRect expected = RestoredGeometry(chosen, {area}, form->minimumSize());
+    EXPECT_EQ(form->size(), expected.size());
+    const QPoint frame = form->geometry().topLeft() - form->frameGeometry().topLeft();
+    EXPECT_LE((form->pos() - expected.topLeft()).manhattanLength(), frame.manhattanLength());
+    EXPECT_EQ(form->CurrentPageKey(), "ReportingTvi");
+    EXPECT_EQ(Child<QTreeWidget>("MainTreeView")->currentItem()->data(0, TGLanguage::KeyRole),
+              "ReportingTvi");
+    EXPECT_EQ(form->CurrentPage(), Child<QWidget>("ReportingTbs"));
+
+    form->showMaximized();
+    QApplication::processEvents();
+    form->close();
+    form.reset();
+    CreateForm();
+    EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(MainFormTest, AWindowLastOnAScreenNoLongerThereOpensCentred) {
+    QSettings store(settingsDir.filePath(QStringLiteral("Window.conf")), QSettings::IniFormat);
+    store.setValue(QStringLiteral("Window/Geometry"), QRect(-30000, -30000, 900, 700));
+    store.setValue(QStringLiteral("Window/Page"), QStringLiteral("NoSuchTvi"));
+    store.sync();
+    CreateForm();
+    QApplication::processEvents();
+    EXPECT_EQ(form->size(), form->minimumSize());
+    EXPECT_EQ(form->frameGeometry().topLeft(),
+              CentredTopLeft(form->screen()->availableGeometry(), form->frameGeometry().size()));
+    EXPECT_EQ(form->CurrentPageKey(), "MainTvi");
+}
+
 // The engine outlives the window: a later load failure must not reach the
 // window's (destroyed) messenger.
 TEST_F(MainFormTest, LanguageMessagesNoLongerReachAClosedWindow) {

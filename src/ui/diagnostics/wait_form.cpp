@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace r52 {
 
@@ -18,8 +19,10 @@ TGWaitFrm::TGWaitFrm(TWaitHost& host)
     setObjectName(QStringLiteral("GWaitFrm"));
     pleaseWaitLbl_->setObjectName(QStringLiteral("PleaseWaitLbl"));
     pleaseWaitLbl_->setAlignment(Qt::AlignCenter);
+    // A longer text (another language, larger fonts) takes more lines.
+    pleaseWaitLbl_->setWordWrap(true);
     checkStateTmr_->setObjectName(QStringLiteral("CheckStateTmr"));
-    setFixedSize(240, 69);
+    setMinimumSize(240, 69);
     // Without a title bar it needs an edge of its own to stand out.
     setStyleSheet(QStringLiteral("#GWaitFrm { border: 1px solid palette(dark); "
                                  "background: palette(base); }"));
@@ -60,6 +63,8 @@ void ShowWaitWindow(TWaitHost& host) {
     auto* wait = new TGWaitFrm(host);
     g_current = wait;
     TGLanguage::Instance().TranslateForm(wait);
+    const int width = wait->minimumWidth();
+    wait->resize(width, std::max(wait->minimumHeight(), wait->heightForWidth(width)));
     // Top right of the main window, just below its button bar.
     QWidget* main = host.HostWidget();
     const QWidget* bar = main->findChild<QWidget*>(QStringLiteral("ButtonsPnl"));

@@ -32,6 +32,7 @@
 #include "ui/main/window_placement.h"
 #include "ui/reporting/cid_to_uni_form.h"
 #include "ui/reporting/frequency_list_frame.h"
+#include "ui/reporting/network_colour.h"
 #include "ui/reporting/reporting_page.h"
 #include "ui/reporting/reporting_settings_frame.h"
 #include "ui/reporting/reporting_state.h"
@@ -43,14 +44,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -193,8 +192,13 @@ void TMainFormFrm::BuildLayout() {
     column->addWidget(findChild<QFrame*>(QStringLiteral("Panel3")));
     setCentralWidget(central);
     BuildMenu();
-    setFixedSize(847, 591 + menuBar()->sizeHint().height());
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+}
+
+// The window of old is the smallest; what a language or font needs more comes
+// on top. Extra room goes to the pages.
+void TMainFormFrm::FitMinimumSize() {
+    const QSize smallest(847, 591 + menuBar()->sizeHint().height());
+    setMinimumSize(smallest.expandedTo(minimumSizeHint()));
 }
 
 void TMainFormFrm::BuildButtonBar() {
@@ -346,6 +350,18 @@ void TMainFormFrm::FormCreate() {
     ReadProgramSettings();
     SetConnected(false);
     SetAdminMode(true);
+    FitMinimumSize();
+    resize(minimumSize());
+    RestorePlacement();
+}
+
+// Size, place and page of the last run, when its screen is still there.
+void TMainFormFrm::RestorePlacement() {
+    const TWindowPlacement last = LoadPlacement(*OpenPlacementSettings(options_.settingsDir));
+    placed_ = ApplyPlacement(*this, last);
+    for (int i = 0; i < mainTreeView_->topLevelItemCount(); ++i)
+        if (mainTreeView_->topLevelItem(i)->data(0, TreeKeyRole).toString() == last.pageKey)
+            mainTreeView_->setCurrentItem(mainTreeView_->topLevelItem(i));
 }
 
 void TMainFormFrm::CreateLink() {
@@ -489,10 +505,11 @@ void TMainFormFrm::SetAdminMode(bool admin) {
         if (auto* w = findChild<QWidget*>(QString::fromLatin1(name)))
             w->setVisible(admin);
     loginModeLab_->setText(T(admin ? QStringLiteral("adminMode") : QStringLiteral("userMode")));
-    loginModeLab_->setStyleSheet(admin ? QStringLiteral("color: red;")
-                                       : QStringLiteral("color: black;"));
-    mainTreeView_->setStyleSheet(admin ? QStringLiteral("QTreeWidget { background: white; }")
-                                       : QStringLiteral("QTreeWidget { background: #F5FFF2; }"));
+    loginModeLab_->setStyleSheet(admin ? QStringLiteral("color: red;") : QString());
+    // User mode tints the tree as network 1, in the theme's lightness.
+    const QColor tree = admin ? palette().color(QPalette::Base) : NetworkColour(1, palette());
+    mainTreeView_->setStyleSheet(
+        QStringLiteral("QTreeWidget { background: %1; }").arg(tree.name()));
     UpdateButtons();
     actions_->Sync(); // F9 follows the firmware page
     emit events_->RightsChanged();
@@ -651,6 +668,7 @@ void TMainFormFrm::Retranslate() {
     reportingPage_->RetranslateEventRows();
     if (deviceBtn_->text().isEmpty())
         deviceBtn_->setText(T(QStringLiteral("device")));
+    FitMinimumSize();
 }
 
 // ---------------------------------------------------------------- messages
@@ -700,19 +718,19 @@ bool TMainFormFrm::ScrollReportingPage(QObject* watched, QWheelEvent* wheel) {
 
 void TMainFormFrm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (centred_)
+    if (placed_)
         return;
-    centred_ = true;
-    CentreOnScreen();
+    placed_ = true;
+    CentreOnScreen(*this);
 }
 
-// Centred on the screen it opens on; a screen smaller than the window keeps
-// the window's top left corner (and its menu) on the screen.
-void TMainFormFrm::CentreOnScreen() {
-    const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!shownOn)
-        return;
-    move(CentredTopLeft(shownOn->availableGeometry(), frameGeometry().size()));
+// A page that needs more room (another language, larger fonts) makes the
+// window's layouts ask again: the smallest window follows.
+bool TMainFormFrm::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        FitMinimumSize();
+    return handled;
 }
 
 bool TMainFormFrm::eventFilter(QObject* watched, QEvent* event) {
@@ -723,6 +741,8 @@ bool TMainFormFrm::eventFilter(QObject* watched, QEvent* event) {
 void TMainFormFrm::closeEvent(QCloseEvent* event) {
     if (connected_)
         Disconnect();
+    SavePlacement(PlacementOf(*this, currentPageKey_),
+                  *OpenPlacementSettings(options_.settingsDir));
     event->accept();
 }
 

@@ -171,6 +171,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     // The wheel on the reporting page. Keys are the actions' shortcuts.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -197,7 +198,8 @@ private:
     void OpenCIDtoUNI();
     void ShowError(const QString& key);
     bool ScrollReportingPage(QObject* watched, QWheelEvent* wheel);
-    void CentreOnScreen();
+    void FitMinimumSize();
+    void RestorePlacement();
 
     TMainFormOptions options_;
     TMessenger messenger_;
@@ -211,7 +213,7 @@ private:
     bool serialChanged_ = false;
     int waitLocks_ = 0; // nested LockForWait calls; the window is free at 0
     bool firmwareTooOld_ = false;
-    bool centred_ = false; // on its screen, once, when first shown
+    bool placed_ = false; // where it was last, or centred when first shown
     QString currentPageKey_ = QStringLiteral("MainTvi");
     QString currentAccessCode_;
 

@@ -108,7 +108,9 @@ void TCIDtoUNIFrm::BuildLayout() {
     connect(loadBtn_, &QPushButton::clicked, this, &TCIDtoUNIFrm::Load);
     connect(okBtn_, &QPushButton::clicked, this, &QDialog::accept);
     connect(hexChk_, &QCheckBox::toggled, this, [this](bool on) { gridModel_->SetHex(on); });
-    setFixedSize(640, 540);
+    // The size of old is the smallest; the grid takes what is more.
+    setMinimumSize(QSize(640, 540).expandedTo(minimumSizeHint()));
+    resize(minimumSize());
 }
 
 void TCIDtoUNIFrm::BuildGrid() {

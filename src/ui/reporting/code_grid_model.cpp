@@ -99,7 +99,7 @@ QVariant TCodeGridModel::Background(int column) const {
     const QPalette palette = QGuiApplication::palette();
     const int n = NetworkOfColumn(column);
     if (n != 0)
-        return state_.Network(n).on ? NetworkColour(n) : palette.color(QPalette::Button);
+        return state_.Network(n).on ? NetworkColour(n, palette) : palette.color(QPalette::Button);
     if (column == event_col::event || !pageEnabled_)
         return palette.color(QPalette::Button);
     return palette.color(QPalette::Base);

@@ -3,9 +3,11 @@
 #include "i18n/g_language.h"
 #include "settings/code_table_rows.h"
 #include "settings/memory_tables.h"
+#include "ui/reporting/network_colour.h"
 
 #include <QBrush>
 #include <QColor>
+#include <QGuiApplication>
 #include <QStandardItemModel>
 #include <algorithm>
 
@@ -64,7 +66,7 @@ QVariant TCodeTableGridModel::data(const QModelIndex& index, int role) const {
         return Shown(index).toString();
     case Qt::BackgroundRole:
         if (notes_.contains(index.row()))
-            return QBrush(QColor(255, 236, 160));
+            return QBrush(AttentionColour(QGuiApplication::palette()));
         return {};
     case Qt::ToolTipRole:
         if (notes_.contains(index.row()))

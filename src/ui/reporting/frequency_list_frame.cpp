@@ -85,10 +85,13 @@ void TFrequencyListFra::AttachModel() {
     // when the first row arrives.
     const QFontMetrics metrics = grid_->horizontalHeader()->fontMetrics();
     const QString caption = TGLanguage::Instance().Translate(QStringLiteral("Frequency"));
-    grid_->setColumnWidth(frequency_col::Frequency,
-                          qMax(metrics.horizontalAdvance(QStringLiteral("000000000")),
+    const int frequency = qMax(metrics.horizontalAdvance(QStringLiteral("000000000")),
                                metrics.horizontalAdvance(caption)) +
-                              16);
+                          16;
+    grid_->setColumnWidth(frequency_col::Frequency, frequency);
+    // The stretching column never narrower than a code of the usual form.
+    const int code = grid_->fontMetrics().horizontalAdvance(QStringLiteral("000.000 CH00")) + 16;
+    grid_->setMinimumWidth(2 * grid_->frameWidth() + frequency + code);
 }
 
 void TFrequencyListFra::Load() {

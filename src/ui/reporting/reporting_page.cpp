@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -108,7 +109,7 @@ void TReportingPageFra::BuildHeader() {
         NetworkControls& net = Net(n);
         net.headerBox = Named(new QFrame(header_), QStringLiteral("network%1HeaderPnl").arg(n));
         net.headerBox->setFrameShape(QFrame::StyledPanel);
-        Paint(net.headerBox, NetworkColour(n));
+        Paint(net.headerBox, NetworkColour(n, palette()));
         auto* column = new QVBoxLayout(net.headerBox);
         column->setContentsMargins(2, 2, 2, 2);
         column->setSpacing(0);
@@ -160,6 +161,10 @@ void TReportingPageFra::BuildContent() {
     periodic->addStretch();
     for (int n = 1; n <= 2; ++n)
         Net(n).column->installEventFilter(this);
+    // Its width follows the grids (see AlignToColumns), not the other way round.
+    QSizePolicy policy = testEventPnl_->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    testEventPnl_->setSizePolicy(policy);
     column->addWidget(testEventPnl_);
     column->addStretch();
     setWidget(content_);
@@ -201,19 +206,37 @@ QTableView* TReportingPageFra::BuildGrid(const char* name, TCodeGridModel* model
         columns->setSectionResizeMode(c, c == 0 ? QHeaderView::Stretch : QHeaderView::Fixed);
         grid->setColumnWidth(c, widths[c]);
     }
-    int total = 2 * grid->frameWidth();
-    for (int w : widths)
-        total += w;
-    grid->setMinimumWidth(total);
     grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto fit = [this, grid] { FitGridHeight(grid); };
+    auto fit = [this, grid] {
+        FitGridHeight(grid);
+        FitNameColumn(grid);
+    };
     connect(model, &QAbstractItemModel::rowsInserted, this, fit);
     connect(model, &QAbstractItemModel::rowsRemoved, this, fit);
     connect(model, &QAbstractItemModel::modelReset, this, fit);
     connect(model, &QAbstractItemModel::layoutChanged, this, fit);
     grid->installEventFilter(this);
-    FitGridHeight(grid);
+    fit();
     return grid;
+}
+
+// The name column takes the room the page gives it, but not less than its
+// longest name: a longer name (another language) makes the page scroll
+// sideways rather than cut the name.
+void TReportingPageFra::FitNameColumn(QTableView* grid) {
+    const QAbstractItemModel* model = grid->model();
+    const QFontMetrics metrics = grid->fontMetrics();
+    // The cell's text margins, and a little for rounding at fractional scales.
+    const int padding =
+        2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 4;
+    int name = NameWidth;
+    for (int row = 0; row < model->rowCount(); ++row)
+        name =
+            qMax(name, metrics.horizontalAdvance(model->index(row, 0).data().toString()) + padding);
+    int total = 2 * grid->frameWidth() + name;
+    for (int c = 1; c < model->columnCount(); ++c)
+        total += grid->isColumnHidden(c) ? 0 : grid->columnWidth(c);
+    grid->setMinimumWidth(total);
 }
 
 void TReportingPageFra::FitGridHeight(QTableView* grid) {
@@ -325,6 +348,12 @@ QFrame* TReportingPageFra::BuildPingPanel(int n) {
 
 // ---------------------------------------------------------------- layout
 
+QSize TReportingPageFra::minimumSizeHint() const {
+    const int width = content_->minimumSizeHint().width() +
+                      verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
+    return {width, QScrollArea::minimumSizeHint().height()};
+}
+
 void TReportingPageFra::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
     const QRect area = viewport()->geometry();
@@ -376,6 +405,19 @@ void TReportingPageFra::AlignToColumns() {
     // Nested wrapping texts are not always asked for their height by the
     // layouts above them: the page asks for what they need.
     testEventPnl_->setMinimumHeight(height);
+    // The panels move right as the name column grows; what the panel asks
+    // for is its width at the name column's smallest, so that a wide page
+    // can shrink again.
+    testEventPnl_->setMinimumWidth(qMax(0, right - NameColumnSlack()));
+}
+
+// How much wider the event grid's name column is than it must be, by the
+// columns as they are now laid out.
+int TReportingPageFra::NameColumnSlack() const {
+    int others = 2 * eventGrd_->frameWidth();
+    for (int c = 1; c < eventGrd_->model()->columnCount(); ++c)
+        others += eventGrd_->isColumnHidden(c) ? 0 : eventGrd_->columnWidth(c);
+    return qMax(0, eventGrd_->columnWidth(0) - (eventGrd_->minimumWidth() - others));
 }
 
 // ---------------------------------------------------------------- state
@@ -413,11 +455,12 @@ void TReportingPageFra::UpdateNetworkColours(int n) {
     NetworkControls& net = Net(n);
     net.protocolName->setEnabled(on && pageEnabled);
     const QColor face = palette().color(QPalette::Button);
+    const QColor tint = NetworkColour(n, palette());
     for (QFrame* panel : {net.testPanel, net.pingPanel}) {
         panel->setEnabled(on);
-        Paint(panel, on && pageEnabled ? NetworkColour(n) : face);
+        Paint(panel, on && pageEnabled ? tint : face);
     }
-    Paint(net.hexPanel, pageEnabled ? NetworkColour(n) : face);
+    Paint(net.hexPanel, pageEnabled ? tint : face);
 }
 
 void TReportingPageFra::NormalizePeriod(int n) {
@@ -446,6 +489,7 @@ void TReportingPageFra::BuildEventRows() {
     FillOnOffTable(tables.onOffTable());
     FillEventRows(tables.EventCodesTable(), [](const QString& key) { return T(key); });
     FitGridHeight(eventGrd_);
+    FitNameColumn(eventGrd_);
 }
 
 void TReportingPageFra::RetranslateEventRows() {
@@ -462,7 +506,10 @@ void TReportingPageFra::RetranslateEventRows() {
     }
     eventModel_->Retranslate();
     inputModel_->Retranslate();
+    FitNameColumn(eventGrd_);
+    FitNameColumn(inputGrd_);
     AlignToColumns();
+    updateGeometry(); // the names may need another width
 }
 
 // ---------------------------------------------------------------- shared bit

@@ -40,6 +40,10 @@ public:
     bool EditEventRow(int row);
     bool EditInputRow(int row);
 
+    // As wide as its content: the window grows rather than the page
+    // scrolling sideways.
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,7 +74,9 @@ private:
     QFrame* BuildPingPanel(int n);
     TZelHexEdit* NumberEdit(QWidget* parent, const QString& name, int max, int value);
     void FitGridHeight(QTableView* grid);
+    void FitNameColumn(QTableView* grid);
     void AlignToColumns();
+    [[nodiscard]] int NameColumnSlack() const;
     void OnNetworkChanged(int n);
     void OnReportingEnabledChanged(bool enabled);
     void UpdateNetworkColours(int n);

@@ -467,7 +467,8 @@ void TReportingSettingsFra::UpdateNetworkControls(bool on, int n) {
 
 void TReportingSettingsFra::PaintColumn(int n, bool on) {
     QPalette palette = Net(n).column->palette();
-    palette.setColor(QPalette::Window, on ? NetworkColour(n) : palette.color(QPalette::Button));
+    palette.setColor(QPalette::Window,
+                     on ? NetworkColour(n, palette) : palette.color(QPalette::Button));
     Net(n).column->setPalette(palette);
 }
 
