@@ -2,8 +2,8 @@
 // text, settings) and a settings write (two windows) through the real serial
 // port transport against `r52sim --paced`, beside the time the same request
 // and reply bytes need on the wire at 9600 baud 8N1 ("/baseline").
+#include "counting_transport.h"
 #include "link/data_communication.h"
-#include "link/serial_port_transport.h"
 #include "paced_sim.h"
 
 #include <QElapsedTimer>
@@ -15,27 +15,11 @@
 namespace {
 
 using r52::TDataCommunicationT;
+using r52::bench::LineBytesPerSecond;
+using r52::bench::TCountingTransport;
 using r52::bench::TPacedSim;
 
-constexpr double LineBytesPerSecond = 960.0; // 10 bits a byte at 9600 baud
 const QByteArray AdminCode = "1234";
-
-// The real transport, counting what goes out; replies are counted from the
-// blocks it delivers.
-class TCountingTransport : public r52::TSerialPortTransport {
-public:
-    explicit TCountingTransport(const QString& path) : TSerialPortTransport(path) {
-        connect(this, &TSerialTransport::BlockReceived, this,
-                [this](const QByteArray& b) { bytes += b.size(); });
-    }
-    [[nodiscard]] bool Write(const QByteArray& b) override {
-        bytes += b.size();
-        ++exchanges;
-        return TSerialPortTransport::Write(b);
-    }
-    qint64 bytes = 0;
-    int exchanges = 0;
-};
 
 struct TRun {
     double seconds = 0;

@@ -19,3 +19,8 @@ awk '/^ratio MultiPortWrite\/4_devices/ {
 awk '/^ratio Provision\/4_devices/ {
         printf "provisioning ratio %.2f for 4 devices (target <= 1.3): %s\n", $3, ($3 <= 1.3 ? "met" : "NOT met")
      }' build-bench/provision_bench.txt
+# A verified write adds one settings read: its time over the wire time of the
+# write and the read should stay near 1 (target: at most 1.05).
+awk '/^ratio VerifiedWrite\/paced_sim/ {
+        printf "verified-write ratio %.2f (target <= 1.05): %s\n", $3, ($3 <= 1.05 ? "met" : "NOT met")
+     }' build-bench/verified_write_bench.txt

@@ -42,7 +42,9 @@ QString ExitStatusText() {
         "  2  wrong usage\n"
         "  3  a bad or unreadable file, or output that could not be written\n"
         "  4  write: the device took the first half of the settings but not the second;\n"
-        "     it holds a mix until the backup named is written back\n");
+        "     it holds a mix until the backup named is written back\n"
+        "  5  write: the device took the settings, but those read back differ (or could not\n"
+        "     be read back); the settings that differ and the backup are named\n");
 }
 
 QString HelpText(const QCommandLineParser& parser) {

@@ -17,6 +17,9 @@ enum ExitCode : int {
     // write: the device took the first frame of the settings but not the
     // second (or the program was stopped between them): it holds a mix.
     ExitPartlyWritten = 4,
+    // write: the device took the whole image, but the settings read back
+    // differ from it (or could not be read back).
+    ExitVerifyFailed = 5,
 };
 
 // The exit statuses as `--help` lists them.

@@ -9,6 +9,8 @@
 #include "settings/device_workflow.h"
 #include "settings/field_table.h"
 #include "settings/port_jobs.h"
+#include "settings/verified_write.h"
+#include "settings/write_journal.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -142,6 +144,7 @@ struct WriteJob {
     const OpenConfigResult& file;
     TFileWriteCodes codes;
     bool dryRun = false;
+    bool verify = true; // read the settings back after the write
     TBackupStore backups;
     QStringList ports;  // as given: line prefixes and the restore hint
     QString partlyText; // "ErrorPartlyWritten", translated on the main thread
@@ -201,32 +204,55 @@ QString KeepBackup(const WriteJob& job, const TDeviceReadout& device, PortReport
 // The two frames, with Ctrl+C and SIGTERM held from the backup's line to the
 // end of the second frame. A failure after the first frame was taken is a
 // partly written device: its own status, and how to undo it.
-bool SendFrames(const WriteJob& job, int index, TDeviceSession& session, const QString& backup,
-                const TDeviceFrame& image, PortReport& r) {
+TWriteResult SendFrames(const WriteJob& job, int index, TDeviceSession& session,
+                        const QString& backup, const TDeviceFrame& image, PortReport& r) {
     const TWriteHold hold(index, StopNote(job, index, backup));
     const bool stopping = TWriteHold::Stopping();
+    TWriteResult result;
     if (stopping || !QFileInfo::exists(backup)) {
         r.exit = stopping ? ExitDevice : ExitFile;
         r.detail = stopping
                        ? QStringLiteral("Stopped by a signal before anything was sent.")
                        : QStringLiteral("The backup %1 is gone; nothing was sent.").arg(backup);
-        return false;
+        result.detail = r.detail;
+        return result;
     }
     // From this line on the frames go out, whatever signal comes.
     Say(job, index,
         QStringLiteral("Backup of the device's settings before the write: %1").arg(backup));
-    if (session.WriteSettingsImage(image, job.codes.device))
-        return true;
+    if (session.WriteSettingsImage(image, job.codes.device)) {
+        result.acceptedFrames = 2;
+        return result;
+    }
+    result.acceptedFrames = session.AcceptedFrames();
+    result.errorKey = session.ErrorKey();
+    result.detail = session.Detail();
     if (session.AcceptedFrames() == 0) {
         Fail(r, session);
-        return false;
+        return result;
     }
     r.exit = ExitPartlyWritten;
     r.errorKey = QString::fromLatin1(workflow_key::PartlyWritten);
     r.detail = QStringLiteral("The second frame failed: %1\n%2")
                    .arg(KeyErrorText(session.ErrorKey(), session.Detail()),
                         RestoreHint(job, index, backup));
-    return false;
+    return result;
+}
+
+// After both frames were taken: the settings read back and compared (unless
+// --no-verify, or a signal asked to stop). A difference is its own failure,
+// naming the settings and how to put the backup back.
+void CheckWrite(const WriteJob& job, int index, TDeviceSession& session, const TConfigView& view,
+                const QString& backup, const TDeviceFrame& image, TWriteResult& result,
+                PortReport& r) {
+    if (!job.verify || TWriteHold::Stopping())
+        return;
+    VerifyWrite(session, view, image, job.codes.device, {}, result);
+    if (result.Succeeded())
+        return;
+    r.exit = ExitVerifyFailed;
+    r.errorKey = result.errorKey;
+    r.detail = result.detail + u'\n' + RestoreHint(job, index, backup);
 }
 
 // Both ports reached one device: writing it twice at once would garble both.
@@ -243,8 +269,12 @@ void RefuseSameDevice(const WriteJob& job, const std::vector<int>& others,
 }
 
 void SayWritten(const WriteJob& job, int index, const TFileWritePlan& plan,
-                const std::vector<TSettingChange>& changes) {
+                const std::vector<TSettingChange>& changes, TVerifyResult verify) {
     QStringList lines{QLatin1String(WritingSucceededText)};
+    lines << (verify == TVerifyResult::Passed
+                  ? QStringLiteral("Verified: the settings read back equal those written.")
+              : job.verify ? QStringLiteral("Not verified: stopped by a signal.")
+                           : QStringLiteral("Not verified (--no-verify)."));
     lines << (plan.full
                   ? QStringLiteral("Admin code: the file's settings were written as they are.")
                   : QStringLiteral("User code: the device kept its access codes, its rights "
@@ -256,9 +286,44 @@ void SayWritten(const WriteJob& job, int index, const TFileWritePlan& plan,
         Say(job, index, line);
 }
 
+// Every write that got as far as its backup leaves a record; a journal that
+// cannot be written is said, and the write's status stands.
+void Journal(const WriteJob& job, int index, TJournalRecord& record, const TWriteResult& result,
+             const PortReport& r) {
+    SetJournalOutcome(record, result.acceptedFrames, result.verify,
+                      JournalErrorText(r.errorKey, r.detail));
+    QString error;
+    if (!AppendJournal(record, error))
+        PrintErr(Prefix(job, index) +
+                 QStringLiteral("The journal of writes could not be "
+                                "written: ") +
+                 error);
+}
+
+// Keeps the backup, writes, checks, tells and journals.
+void WriteAndJournal(const WriteJob& job, int index, TDeviceSession& session,
+                     const TDeviceReadout& device, const TFileWritePlan& plan,
+                     const std::vector<TSettingChange>& changes, PortReport& r) {
+    TJournalRecord record = NewJournalRecord(device.info, QLatin1String(journal_source::Cli));
+    record.port = job.ports.at(index);
+    record.changes = JournalChanges(changes);
+    record.backup = KeepBackup(job, device, r);
+    TWriteResult result;
+    if (!record.backup.isEmpty())
+        result = SendFrames(job, index, session, record.backup, plan.image, r);
+    if (result.acceptedFrames == 2) {
+        CheckWrite(job, index, session, MakeConfigView(device, job.codes.device), record.backup,
+                   plan.image, result, r);
+        if (result.Succeeded())
+            SayWritten(job, index, plan, changes, result.verify.result);
+    }
+    Journal(job, index, record, result, r);
+}
+
 // The write to one device: read and merge, meet the other ports (no device
-// twice), list the changes, keep a backup, write. A dry run stops after the
-// list; a backup that cannot be written stops before anything is sent.
+// twice), list the changes, keep a backup, write, read back. A dry run stops
+// after the list; a backup that cannot be written stops before anything is
+// sent.
 void WriteOne(const WriteJob& job, int index, TDeviceSession& session, PortReport& r) {
     TFileWritePlan plan;
     TDeviceReadout device;
@@ -281,9 +346,7 @@ void WriteOne(const WriteJob& job, int index, TDeviceSession& session, PortRepor
             Say(job, index, line);
         return;
     }
-    const QString backup = KeepBackup(job, device, r);
-    if (!backup.isEmpty() && SendFrames(job, index, session, backup, plan.image, r))
-        SayWritten(job, index, plan, changes);
+    WriteAndJournal(job, index, session, device, plan, changes, r);
 }
 
 } // namespace
@@ -372,6 +435,9 @@ int RunWrite(const QStringList& args) {
                                      "backup of the same device needs none: the device's "
                                      "administrator code opens it.")});
     AddWordOptions(parser);
+    parser.addOption({QStringLiteral("no-verify"),
+                      QStringLiteral("Do not read the settings back after the write to compare "
+                                     "them with those written.")});
     int exitCode = ExitOk;
     const auto port = ParseDeviceCommand(parser, args, QStringLiteral("write"), 1, exitCode, true);
     if (!port)
@@ -400,6 +466,7 @@ int RunWrite(const QStringList& args) {
     const WriteJob job{*file,
                        {*code, fileCode, false},
                        parser.isSet(QStringLiteral("dry-run")),
+                       !parser.isSet(QStringLiteral("no-verify")),
                        TBackupStore(),
                        port->ports,
                        KeyMessage(QString::fromLatin1(workflow_key::PartlyWritten)),

@@ -14,6 +14,7 @@ int RunLangDump(const QStringList& args);
 int RunInfo(const QStringList& args);
 int RunRead(const QStringList& args);
 int RunWrite(const QStringList& args);
+int RunJournal(const QStringList& args);
 int RunShow(const QStringList& args);
 int RunDiff(const QStringList& args);
 int RunSet(const QStringList& args);
@@ -57,6 +58,7 @@ static const Command kCommands[] = {
     {{"info"}, "Show the device's information and profile text.", &RunInfo},
     {{"read"}, "Read a device's settings into a configuration file.", &RunRead},
     {{"write"}, "Write a configuration file to a device under the code's rights.", &RunWrite},
+    {{"journal"}, "List the journal of settings writes (all devices, or one).", &RunJournal},
     {{"show"}, "Show every field of a configuration file.", &RunShow},
     {{"diff"}, "Name the fields in which two configuration files differ.", &RunDiff},
     {{"provision"},

@@ -6,6 +6,7 @@
 #include "sim_device.h"
 #include "sim_loop.h"
 #include "sim_session.h"
+#include "sim_settings_layout.h"
 #include "sim_state.h"
 
 #include <QCommandLineParser>
@@ -57,6 +58,10 @@ void AddOptions(QCommandLineParser& p) {
     add("refuse-once", "Refuse the access code of the Nth request once (0xFD).", "N");
     add("garbage", "Write two stray bytes (FF FF) and pause before the first reply.");
     add("exit-after", "Exit after writing half of the reply to the Nth request.", "N");
+    add("change-after-write",
+        "After each settings write, change the stored byte at data offset N (0..509), so a "
+        "read back finds another value than the one written.",
+        "N");
 }
 
 bool Count(const QCommandLineParser& p, const char* name, int min, int& out, QString& error) {
@@ -69,6 +74,15 @@ bool Count(const QCommandLineParser& p, const char* name, int min, int& out, QSt
     return ok && out >= min;
 }
 
+bool ChangeOffset(const QCommandLineParser& p, TSimFaults& f, QString& error) {
+    if (!Count(p, "change-after-write", 0, f.changeAfterWrite, error))
+        return false;
+    if (f.changeAfterWrite < static_cast<int>(settings_layout::DataSize))
+        return true;
+    error = QStringLiteral("--change-after-write needs an offset of 0 to 509");
+    return false;
+}
+
 bool ReadFaults(const QCommandLineParser& p, TSimFaults& f, QString& error) {
     f.paced = p.isSet("paced");
     f.garbage = p.isSet("garbage");
@@ -76,7 +90,7 @@ bool ReadFaults(const QCommandLineParser& p, TSimFaults& f, QString& error) {
            Count(p, "corrupt-reply", 1, f.corruptReply, error) &&
            Count(p, "silent-after", 0, f.silentAfter, error) &&
            Count(p, "refuse-once", 1, f.refuseOnce, error) &&
-           Count(p, "exit-after", 1, f.exitAfter, error);
+           Count(p, "exit-after", 1, f.exitAfter, error) && ChangeOffset(p, f, error);
 }
 
 bool ReadCode(const QCommandLineParser& p, const char* name, QByteArray& out, QString& error) {

@@ -193,6 +193,14 @@ bool R52SimDevice::RestoreState(const QByteArray& settings, const QByteArray& co
     return true;
 }
 
+void R52SimDevice::AlterSettingsByte(std::size_t offset) {
+    if (offset >= static_cast<std::size_t>(data_.settings.size()))
+        return;
+    const auto at = static_cast<qsizetype>(offset);
+    data_.settings[at] = static_cast<char>(data_.settings[at] ^ 0x01);
+    ++changes_;
+}
+
 QByteArray R52SimDevice::DeviceSectionText() const {
     const TSimIdentity& id = data_.identity;
     const TSimIniSection* s =

@@ -45,6 +45,10 @@ public:
     // block. False (and nothing changed) when their sizes do not fit.
     [[nodiscard]] bool RestoreState(const QByteArray& settings, const QByteArray& codeTable);
 
+    // Flips the lowest bit of the stored settings byte at `offset` (the
+    // checksum is left as it is); an offset past the data changes nothing.
+    void AlterSettingsByte(std::size_t offset);
+
 private:
     [[nodiscard]] bool CodeAccepted(const TDeviceFrame& request) const;
     [[nodiscard]] QByteArray StoredCode(std::size_t at) const;

@@ -1,5 +1,7 @@
 #include "sim_session.h"
 
+#include "sim_settings_layout.h"
+
 namespace r52 {
 namespace {
 
@@ -35,6 +37,8 @@ std::optional<TReplyPlan> TSimSession::Handle(DecodeStatus status, const TDevice
         reply = R52SimDevice::CodeRefusal(request);
     else
         reply = device_.Answer(request);
+    if (status == DecodeStatus::Complete)
+        AfterWrite(request, reply);
     TReplyPlan plan = Plan(EncodeFrame(reply), n);
     // A device that takes the start command switches to its upload disk.
     left_ = status == DecodeStatus::Complete && request.FrameType() == frame_type::StartFirmware &&
@@ -46,6 +50,15 @@ std::optional<TReplyPlan> TSimSession::Handle(DecodeStatus status, const TDevice
     if (faults_.paced && !plan.steps.empty())
         plan.steps.front().pauseBefore += WireTime(request.Length());
     return plan;
+}
+
+// The acknowledged last window of a settings write completes it.
+void TSimSession::AfterWrite(const TDeviceFrame& request, const TDeviceFrame& reply) {
+    if (faults_.changeAfterWrite < 0 || request.FrameType() != frame_type::WriteSettings ||
+        ClassifyReply(reply) != ReplyKind::Acknowledge ||
+        request.Value() + request.Data().size() != settings_layout::DataSize)
+        return;
+    device_.AlterSettingsByte(static_cast<std::size_t>(faults_.changeAfterWrite));
 }
 
 TReplyPlan TSimSession::Plan(QByteArray reply, int request) {

@@ -20,6 +20,10 @@ struct TSimFaults {
     bool garbage = false; // stray bytes before the first reply
     int exitAfter = 0;    // write half of this request's reply, then exit
     bool paced = false;   // take requests and write replies at the line's rate, 960 bytes/s
+    // After each whole settings write, change the stored byte at this data
+    // offset (0..509), as a device whose memory or firmware alters what it
+    // took would; -1 off.
+    int changeAfterWrite = -1;
 };
 
 // One write to the line, made `pauseBefore` after the previous one was due.
@@ -66,6 +70,7 @@ private:
     [[nodiscard]] std::optional<TReplyPlan> Handle(DecodeStatus status,
                                                    const TDeviceFrame& request);
     [[nodiscard]] TReplyPlan Plan(QByteArray reply, int request);
+    void AfterWrite(const TDeviceFrame& request, const TDeviceFrame& reply);
     void AddPieces(TReplyPlan& plan, const QByteArray& bytes,
                    std::chrono::microseconds firstPause) const;
 

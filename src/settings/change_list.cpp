@@ -1,5 +1,7 @@
 #include "settings/change_list.h"
 
+#include "i18n/g_language.h"
+
 #include <QRegularExpression>
 #include <array>
 
@@ -129,6 +131,16 @@ QString ChangeLine(const TSettingChange& change, TGLanguage& lang) {
         return QStringLiteral("%1: %2").arg(label, lang.Translate(QStringLiteral("codeNotShown")));
     return QStringLiteral("%1: %2 -> %3")
         .arg(label, ShownBefore(change, lang), ShownAfter(change, lang));
+}
+
+// The window's words for a setting: its label in the window's language, its
+// field name when it has none.
+QString ChangeWords(const TSettingChange& change, bool withNetwork) {
+    if (change.label.key.isEmpty())
+        return change.field;
+    TFieldLabel label = change.label;
+    label.network = change.network;
+    return LabelText(label, TGLanguage::Instance(), withNetwork);
 }
 
 } // namespace r52

@@ -46,4 +46,10 @@ struct TSettingChange {
 [[nodiscard]] QString ShownBefore(const TSettingChange& change, TGLanguage& lang);
 [[nodiscard]] QString ShownAfter(const TSettingChange& change, TGLanguage& lang);
 
+// The setting in the user's words and language, as the pages name it ("Date
+// of last change"; with `withNetwork` "Network 1 Account ID"). A field
+// without a label, or whose text the language file lacks, keeps its name.
+// Any thread.
+[[nodiscard]] QString ChangeWords(const TSettingChange& change, bool withNetwork);
+
 } // namespace r52

@@ -1,4 +1,5 @@
 // r52cli as users run it: the real program against the real simulator.
+#include "cli_run.h"
 #include "code_table_files.h"
 #include "config_sample.h"
 #include "file_helpers.h"
@@ -32,54 +33,11 @@ namespace {
 
 namespace sl = settings_layout;
 
-// Bounded: a hung exchange fails the test instead of stalling the run.
-constexpr int kRunTimeoutMs = 120000;
-
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// `stdinText` stands for what a user types when asked for the access code.
-CliRun RunCli(const QStringList& args, const QByteArray& accessCode = {},
-              const QByteArray& stdinText = {},
-              const QString& program = QStringLiteral(R52_CLI_PATH)) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("R52_ACCESS_CODE"));
-    if (!accessCode.isEmpty())
-        env.insert(QStringLiteral("R52_ACCESS_CODE"), QString::fromUtf8(accessCode));
-    p.setProcessEnvironment(env);
-    if (stdinText.isEmpty())
-        p.setStandardInputFile(QProcess::nullDevice()); // never wait for a prompt
-    p.start(program, args);
-    CliRun run;
-    const bool started = p.waitForStarted(kRunTimeoutMs);
-    if (started && !stdinText.isEmpty()) {
-        p.write(stdinText);
-        p.closeWriteChannel();
-    }
-    if (!started || !p.waitForFinished(kRunTimeoutMs)) {
-        p.kill();
-        p.waitForFinished(kRunTimeoutMs);
-        run.err = QStringLiteral("r52cli did not finish");
-        return run;
-    }
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    run.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return run;
-}
-
-std::string Describe(const CliRun& r) {
-    return QStringLiteral("exit %1\nstdout:\n%2\nstderr:\n%3")
-        .arg(r.exitCode)
-        .arg(r.out, r.err)
-        .toStdString();
-}
-
+using test::CliRun;
+using test::Describe;
+using test::kRunTimeoutMs;
 using test::ReadAll;
+using test::RunCli;
 using test::WriteAll;
 
 // The path r52cli names after "before the write: ".
@@ -305,7 +263,8 @@ TEST_F(CliTest, WriteThatEndsWithoutAcknowledgement_FailsWithItsKey) {
         {"--silent-after", beforeWrite + 1, 4, "[ErrorNoResponse]"},
         {"--exit-after", beforeWrite + 1, 1, "[ErrorPortLost]"},
         {"--exit-after", beforeWrite + 2, 4, "[ErrorPortLost]"},
-        {"--silent-after", beforeWrite + 2, 0, ""}, // proves the count above
+        // Both frames taken, but the settings cannot be read back to check them.
+        {"--silent-after", beforeWrite + 2, 5, "[ErrorVerifyFailed]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.option).arg(c.count).toStdString());
@@ -320,7 +279,8 @@ TEST_F(CliTest, WriteThatEndsWithoutAcknowledgement_FailsWithItsKey) {
         EXPECT_EQ(run.err.contains("[ErrorPartlyWritten]"), partly) << Describe(run);
         const QString backup = BackupPathOf(run);
         ASSERT_FALSE(backup.isEmpty()) << Describe(run);
-        EXPECT_EQ(run.err.contains("r52cli write " + backup + " --port " + port), partly)
+        EXPECT_EQ(run.err.contains("r52cli write " + backup + " --port " + port),
+                  partly || c.exitCode == 5)
             << Describe(run);
     }
 }

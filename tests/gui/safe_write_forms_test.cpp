@@ -100,11 +100,44 @@ TEST_F(SettingWordsTest, RestoreList_NamesSettingsWithTheirNetwork) {
         rows = Rows(d, "NoLangBackupsGrd");
         d.findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
     });
-    EXPECT_EQ(ChooseBackup(nullptr, {{"/b/new.cfg", t, true, SampleChanges()}}), -1);
+    EXPECT_EQ(ChooseBackup(nullptr, {{"/b/new.cfg", t, true, SampleChanges()}}, {}), -1);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_TRUE(
         rows[0].endsWith("|3: Administrator code, Date of last change, Network 1 Account ID"))
         << rows[0].toStdString();
+}
+
+// Beside the backups: the device's writes from the journal, newest first,
+// and how many damaged lines were skipped.
+TEST_F(SettingWordsTest, RestoreList_ShowsTheDevicesWritesFromTheJournal) {
+    const QDateTime t(QDate(2026, 12, 13), QTime(12, 0), Qt::UTC);
+    TJournalContents journal;
+    TJournalRecord older = NewJournalRecord({}, QLatin1String(journal_source::Cli));
+    older.time = t.addSecs(-3600);
+    older.changes = JournalChanges(SampleChanges());
+    older.outcome = QLatin1String(journal_outcome::VerifyFailed);
+    older.verify = QStringLiteral("failed");
+    TJournalRecord newer = older;
+    newer.time = t;
+    newer.source = QLatin1String(journal_source::Window);
+    newer.outcome = QLatin1String(journal_outcome::Written);
+    newer.verify = QStringLiteral("passed");
+    journal.records = {older, newer};
+    journal.damaged = {{2, QStringLiteral("not JSON")}};
+    QStringList rows;
+    QString damaged;
+    WhenShown([&rows, &damaged](QWidget& d) {
+        rows = Rows(d, "NoLangJournalGrd");
+        damaged = d.findChild<QLabel*>(QStringLiteral("NoLangJournalDamagedLab"))->text();
+        d.findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
+    });
+    EXPECT_EQ(ChooseBackup(nullptr, {{"/b/new.cfg", t, true, {}}}, journal), -1);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].contains("|window|written, verify passed|3: Administrator code, Date of "
+                                 "last change, Network 1 Account ID"))
+        << rows[0].toStdString();
+    EXPECT_TRUE(rows[1].contains("|CLI|verify failed|")) << rows[1].toStdString();
+    EXPECT_TRUE(damaged.contains("1 damaged line")) << damaged.toStdString();
 }
 
 TEST(WriteChangesForm, Changes_AreShownOneRowEachWithTheirNetwork) {

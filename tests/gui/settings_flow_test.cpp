@@ -14,8 +14,10 @@
 #include "ui/diagnostics/wait_form.h"
 #include "ui/main/connection_settings_frame.h"
 #include "ui/main/main_form.h"
+#include "ui/main/safe_write.h"
 #include "ui/main/settings_workflow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -99,6 +101,7 @@ protected:
         };
         options.fileChooser = [this](QWidget*, const TFileDialogSpec&) { return nextFile; };
         options.backupFolder = backupFolder.isEmpty() ? backupDir.path() : backupFolder;
+        options.journalPath = File("journal.jsonl");
         options.changesAnswer = [this](const std::vector<TSettingChange>& changes, bool&) {
             shownChanges.push_back(changes);
             return writeAfterChanges;
@@ -469,6 +472,7 @@ TEST_F(SettingsFlowTest, UnansweredSecondFrameReportsAPartlyWrittenImage) {
     {
         Start();
         ASSERT_TRUE(Read(Admin));
+        form->SafeWrite().SetVerifyAfterWrite(false); // no read back after the frames
         ASSERT_TRUE(form->Workflow().WriteButton());
         total = requests; // the second write frame is the last request
         form.reset();
@@ -488,6 +492,69 @@ TEST_F(SettingsFlowTest, UnansweredSecondFrameReportsAPartlyWrittenImage) {
     EXPECT_TRUE(Boxes().last().contains(T("ErrorNoResponse")));
     WaitWindowClosed();
     EXPECT_TRUE(Child<QPushButton>("WriteBtn")->isEnabled());
+}
+
+// ---------------------------------------------------------------- verify and journal
+
+// A write from the window is read back and compared, and goes into the
+// journal with the setting it changed in the user's words.
+TEST_F(SettingsFlowTest, WindowWriteIsVerifiedAndJournalled) {
+    Start();
+    ASSERT_TRUE(Read(Admin));
+    TDevLog::Instance().SetEnabled(true);
+    Child<QObject>("Network1AccountID1Edt")->setProperty("Value", 0x2C3D);
+    Click("WriteBtn");
+    WaitWindowClosed();
+    EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(u'\n').toStdString();
+    EXPECT_FALSE(TDevLog::Instance().Lines().filter(QStringLiteral("Verify passed.")).isEmpty());
+    const TJournalContents journal = form->SafeWrite().Journal().Read();
+    ASSERT_EQ(journal.records.size(), 1u);
+    const TJournalRecord& r = journal.records[0];
+    EXPECT_EQ(r.source, "window");
+    EXPECT_EQ(r.port, sim.PortPath());
+    EXPECT_EQ(r.verify, "passed");
+    EXPECT_EQ(r.outcome, "written");
+    EXPECT_TRUE(QFile::exists(r.backup)) << r.backup.toStdString();
+    QStringList words;
+    for (const TJournalChange& c : r.changes)
+        words << c.words;
+    EXPECT_TRUE(words.contains(QStringLiteral("Network 1 Account ID")))
+        << words.join(", ").toStdString();
+}
+
+// A device that changes a byte after it took the write: the window shows the
+// verify error naming the setting and the backup, and the journal says so.
+// With the option off (File > "Read back and compare after every write") the
+// write is taken as it is.
+TEST_F(SettingsFlowTest, DeviceThatChangesAByteGivesTheVerifyErrorInTheWindow) {
+    Start({QStringLiteral("--change-after-write"), QString::number(sl::AccountId[0])});
+    ASSERT_TRUE(Read(Admin));
+    Child<QObject>("Network1AccountID1Edt")->setProperty("Value", 0x2C3D);
+    EXPECT_FALSE(form->Workflow().WriteButton());
+    ASSERT_FALSE(Boxes().isEmpty());
+    const QString box = Boxes().last();
+    EXPECT_TRUE(box.contains(T("ErrorVerifyFailed"))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("Network 1 Account ID: written"))) << box.toStdString();
+    std::vector<TJournalRecord> records = form->SafeWrite().Journal().Read().records;
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_TRUE(box.contains(records[0].backup)) << box.toStdString();
+    EXPECT_EQ(records[0].outcome, "verify failed");
+    ASSERT_EQ(records[0].differences.size(), 1u);
+    EXPECT_EQ(records[0].differences[0].name, "settings.network1.accountId");
+    WaitWindowClosed();
+    EXPECT_TRUE(Child<QPushButton>("WriteBtn")->isEnabled());
+
+    auto* option = form->findChild<QAction*>(QStringLiteral("VerifyAfterWriteMmi"));
+    ASSERT_NE(option, nullptr);
+    option->setChecked(true); // in step with the stored value before a toggle
+    option->trigger();
+    EXPECT_FALSE(form->SafeWrite().VerifyAfterWrite());
+    events.clear();
+    EXPECT_TRUE(form->Workflow().WriteButton()) << Boxes().join(u'\n').toStdString();
+    records = form->SafeWrite().Journal().Read().records;
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].verify, "skipped");
+    EXPECT_EQ(records[1].outcome, "written");
 }
 
 TEST_F(SettingsFlowTest, CancelledAccessCodeEndsTheReadWithoutAnExchange) {

@@ -349,8 +349,8 @@ void TMainFormFrm::FormCreate() {
     workflow_ = std::make_unique<TSettingsWorkflow>(*this);
     WireSettingsFlows();
     safeWrite_ = std::make_unique<TSafeWrite>(*this, *workflow_, *settings_, messenger_,
-                                              options_.backupFolder, options_.changesAnswer,
-                                              options_.backupChooser);
+                                              options_.backupFolder, options_.journalPath,
+                                              options_.changesAnswer, options_.backupChooser);
     TGLanguage::Instance().TranslateForm(this);
     demoNoteLab_->Apply();
     frequencyListFra_->Load();
@@ -762,7 +762,8 @@ void TMainFormFrm::closeEvent(QCloseEvent* event) {
 // ---------------------------------------------------------------- safe writes
 
 // File: Open, Open last, the recent files, Save, "Restore previous device
-// settings...", and whether the changes are shown before a write.
+// settings...", and the write options (the changes shown before, the read
+// back after).
 void TMainFormFrm::BuildFileMenu(QMenu* file) {
     file->addAction(actions_->Open());
     file->addAction(actions_->OpenLast());
@@ -771,18 +772,11 @@ void TMainFormFrm::BuildFileMenu(QMenu* file) {
     file->addSeparator();
     QAction* restore = Named(file->addAction(QString()), "RestorePreviousMmi");
     connect(restore, &QAction::triggered, this, [this] { safeWrite_->RestorePrevious(); });
-    askBeforeWriteMmi_ = Named(file->addAction(QString()), "AskBeforeWriteMmi");
-    askBeforeWriteMmi_->setCheckable(true);
-    connect(askBeforeWriteMmi_, &QAction::toggled, this,
-            [this](bool on) { safeWrite_->SetAskBeforeWrite(on); });
+    AddWriteOptionActions(file, [this] { return safeWrite_.get(); });
     file->addSeparator();
     new TReportActions(
         *this, [this]() -> auto& { return *workflow_; }, options_.fileChooser, *saveBtn_, *file);
-    connect(file, &QMenu::aboutToShow, this, [this] {
-        const QSignalBlocker block(askBeforeWriteMmi_);
-        askBeforeWriteMmi_->setChecked(safeWrite_->AskBeforeWrite());
-        RebuildRecentMenu();
-    });
+    connect(file, &QMenu::aboutToShow, this, [this] { RebuildRecentMenu(); });
 }
 
 void TMainFormFrm::RebuildRecentMenu() {

@@ -78,6 +78,8 @@ struct TMainFormOptions {
     std::function<bool(QString& code, bool& remember)> accessCodeAnswer;
     // Backups before writes; empty: the per-user data folder.
     QString backupFolder;
+    // The journal of writes; empty: the per-user one.
+    QString journalPath;
     // Answer the changes question and choose a backup instead of the dialogs
     // (tests); null: the dialogs.
     TChangesAnswer changesAnswer;
@@ -235,7 +237,6 @@ private:
     std::unique_ptr<TSafeWrite> safeWrite_;
     TMainActions* actions_ = nullptr; // child of the window
     QMenu* recentMenu_ = nullptr;
-    QAction* askBeforeWriteMmi_ = nullptr;
 
     QFrame* buttonsPnl_ = nullptr;
     QPushButton* readBtn_ = nullptr;

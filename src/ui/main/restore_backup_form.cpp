@@ -47,19 +47,58 @@ QString DifferenceLines(const TBackupChoice& b) {
     return lines.join(u'\n');
 }
 
+// "written, verify passed"; a failure adds its message.
+QString OutcomeText(const TJournalRecord& r) {
+    const QString text = JournalOutcomeText(r);
+    return r.error.isEmpty() ? text : text + QStringLiteral(": ") + r.error;
+}
+
+// "1: Network 1 Account ID"; the values one line each in the tip.
+void FillJournalRow(QTableWidget* grid, int row, const TJournalRecord& r) {
+    QStringList words;
+    QStringList lines;
+    for (const TJournalChange& c : r.changes) {
+        words << c.words;
+        lines << (c.before.isEmpty() && c.after.isEmpty()
+                      ? c.words
+                      : QStringLiteral("%1: %2 -> %3").arg(c.words, c.before, c.after));
+    }
+    if (!r.backup.isEmpty())
+        lines << r.backup;
+    const QString time = QLocale().toString(r.time.toLocalTime(), QLocale::ShortFormat);
+    grid->setItem(row, 0, Cell(time, r.backup));
+    grid->setItem(row, 1, Cell(r.source, r.port));
+    grid->setItem(row, 2, Cell(OutcomeText(r), OutcomeText(r)));
+    grid->setItem(row, 3,
+                  Cell(QStringLiteral("%1: %2").arg(r.changes.size()).arg(words.join(", ")),
+                       lines.join(u'\n')));
+}
+
+QTableWidget* ReadOnlyGrid(int columns, const char* name, QWidget* parent) {
+    auto* grid = new QTableWidget(0, columns, parent);
+    grid->setObjectName(QLatin1String(name));
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
+    return grid;
+}
+
 } // namespace
 
 TRestoreBackupFrm::TRestoreBackupFrm(QWidget* parent)
-    : QDialog(parent), heading_(new QLabel(this)), grid_(new QTableWidget(0, 2, this)) {
+    : QDialog(parent), heading_(new QLabel(this)), grid_(ReadOnlyGrid(2, "NoLangBackupsGrd", this)),
+      journalHeading_(new QLabel(this)), journal_(ReadOnlyGrid(4, "NoLangJournalGrd", this)),
+      damaged_(new QLabel(this)) {
     setObjectName(QStringLiteral("RestoreBackupFrm"));
     heading_->setObjectName(QStringLiteral("BackupsLab"));
     heading_->setWordWrap(true);
-    grid_->setObjectName(QStringLiteral("NoLangBackupsGrd"));
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->verticalHeader()->hide();
-    grid_->horizontalHeader()->setStretchLastSection(true);
+    journalHeading_->setObjectName(QStringLiteral("JournalLab"));
+    journalHeading_->setWordWrap(true);
+    damaged_->setObjectName(QStringLiteral("NoLangJournalDamagedLab"));
+    damaged_->setWordWrap(true);
+    damaged_->hide();
     auto* buttons = new QDialogButtonBox(this);
     restore_ = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
     restore_->setObjectName(QStringLiteral("RestoreChosenBtn"));
@@ -76,8 +115,11 @@ TRestoreBackupFrm::TRestoreBackupFrm(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading_);
     layout->addWidget(grid_, 1);
+    layout->addWidget(journalHeading_);
+    layout->addWidget(journal_, 1);
+    layout->addWidget(damaged_);
     layout->addWidget(buttons);
-    resize(640, 360);
+    resize(720, 520);
 }
 
 void TRestoreBackupFrm::SetBackups(const std::vector<TBackupChoice>& backups) {
@@ -99,6 +141,26 @@ void TRestoreBackupFrm::SetBackups(const std::vector<TBackupChoice>& backups) {
     UpdateButton();
 }
 
+void TRestoreBackupFrm::SetJournal(const TJournalContents& journal) {
+    TGLanguage& lang = TGLanguage::Instance();
+    journal_->setHorizontalHeaderLabels({lang.Translate(QStringLiteral("journalTime")),
+                                         lang.Translate(QStringLiteral("journalSource")),
+                                         lang.Translate(QStringLiteral("journalOutcome")),
+                                         lang.Translate(QStringLiteral("journalChanges"))});
+    const auto& records = journal.records;
+    journal_->setRowCount(static_cast<int>(records.size()));
+    for (int row = 0; row < journal_->rowCount(); ++row)
+        FillJournalRow(journal_, row, records[records.size() - 1 - static_cast<std::size_t>(row)]);
+    journal_->resizeColumnsToContents();
+    if (records.empty())
+        journalHeading_->setText(lang.Translate(QStringLiteral("noJournal")));
+    damaged_->setVisible(!journal.damaged.empty() || !journal.error.isEmpty());
+    damaged_->setText(journal.error.isEmpty()
+                          ? lang.Translate(QStringLiteral("journalDamaged"),
+                                           {QString::number(journal.damaged.size())})
+                          : journal.error);
+}
+
 int TRestoreBackupFrm::Selected() const {
     const auto rows = grid_->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
@@ -110,11 +172,13 @@ void TRestoreBackupFrm::UpdateButton() {
     restore_->setEnabled(row >= 0 && readable_[static_cast<std::size_t>(row)]);
 }
 
-int ChooseBackup(QWidget* parent, const std::vector<TBackupChoice>& backups) {
+int ChooseBackup(QWidget* parent, const std::vector<TBackupChoice>& backups,
+                 const TJournalContents& journal) {
     TRestoreBackupFrm dialog(parent);
     TGLanguage& lang = TGLanguage::Instance();
     lang.TranslateForm(&dialog);
     dialog.SetBackups(backups);
+    dialog.SetJournal(journal);
     const int chosen = dialog.exec() == QDialog::Accepted ? dialog.Selected() : -1;
     lang.ForgetForm(&dialog);
     return chosen;

@@ -181,6 +181,22 @@ bool TSettingsWorkflow::Protect(const TDeviceFrame& image, const QString& code, 
     return !cancelled;
 }
 
+// After the frames went out: the read back (when on) and the journal. False
+// when the device took the image but holds something else; that has been
+// shown, and the write is not tried again by itself.
+bool TSettingsWorkflow::Checked(const TDeviceFrame& image, const QString& code, bool sent,
+                                bool partly, const QString& key) {
+    const TWriteResult result =
+        form_.SafeWrite().AfterWrite(image, CodeBytes(code), sent ? 2 : (partly ? 1 : 0), key);
+    if (!sent || result.Succeeded())
+        return true;
+    form_.SetCurrentAccessCode(code);
+    form_.SetDataLoaded(true); // Write stays available to try again
+    Message(TMessageKind::Error, QString(),
+            T(result.errorKey) + QStringLiteral("\n\n") + result.detail);
+    return false;
+}
+
 bool TSettingsWorkflow::WriteSettingsToDevice(bool fromLinkBuffer, bool alwaysAsk,
                                               const TDeviceFrame* image) {
     bool first = !HoldsNoCode(form_.CurrentAccessCode());
@@ -197,8 +213,12 @@ bool TSettingsWorkflow::WriteSettingsToDevice(bool fromLinkBuffer, bool alwaysAs
         const bool safe = fromLinkBuffer || image || Protect(chosen, code, key, cancelled);
         if (cancelled)
             return false;
-        if (safe && SendImage(chosen, code, partly, key)) {
+        const bool sent = safe && SendImage(chosen, code, partly, key);
+        if (sent)
             DevLog(QLatin1String(WritingSucceededText));
+        if (safe && !Checked(chosen, code, sent, partly, key))
+            return false;
+        if (sent) {
             form_.SetCurrentAccessCode(code);
             form_.SetDataLoaded(true);
             if (!fromLinkBuffer) {

@@ -29,7 +29,8 @@ public:
     bool LoadSettingsFromDevice(bool keepOnly, bool noCode, bool askOnce);
     // Writes `image`, else the link's settings buffer (`fromLinkBuffer`), else
     // the collected settings record. True when the device acknowledged both
-    // frames; the outcome is also logged and shown.
+    // frames and (unless turned off) the settings read back equal them; the
+    // outcome is also logged, shown and journalled.
     bool WriteSettingsToDevice(bool fromLinkBuffer, bool alwaysAsk,
                                const TDeviceFrame* image = nullptr);
     // 1: the held code is the device's administrator code; 0: its user code;
@@ -68,6 +69,8 @@ private:
     [[nodiscard]] TDeviceFrame ChooseImage(bool fromLinkBuffer, const TDeviceFrame* image);
     bool Protect(const TDeviceFrame& image, const QString& code, QString& key, bool& cancelled);
     bool SendImage(const TDeviceFrame& image, const QString& code, bool& partly, QString& errorKey);
+    bool Checked(const TDeviceFrame& image, const QString& code, bool sent, bool partly,
+                 const QString& key);
     void AfterLoad(bool keepOnly);
     bool CheckTypeUnchanged(const QString& typeBefore, const TDeviceFrame& info,
                             const QByteArray& profile);

@@ -80,12 +80,7 @@ void TWriteChangesFrm::SetAskAgain(bool on) {
 }
 
 QString SettingWords(const TSettingChange& change, bool withNetwork) {
-    // A field without a label (none the user edits) keeps its name.
-    if (change.label.key.isEmpty())
-        return change.field;
-    TFieldLabel label = change.label;
-    label.network = change.network;
-    return LabelText(label, TGLanguage::Instance(), withNetwork);
+    return ChangeWords(change, withNetwork);
 }
 
 QString ShownNewValue(const TSettingChange& change) {

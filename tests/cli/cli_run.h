@@ -1,0 +1,61 @@
+#pragma once
+
+// Runs the real r52cli as a user would, for the tests of its commands.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <string>
+
+namespace r52::test {
+
+// Bounded: a hung exchange fails the test instead of stalling the run.
+inline constexpr int kRunTimeoutMs = 120000;
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// `stdinText` stands for what a user types when asked for the access code.
+inline CliRun RunCli(const QStringList& args, const QByteArray& accessCode = {},
+                     const QByteArray& stdinText = {},
+                     const QString& program = QStringLiteral(R52_CLI_PATH)) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("R52_ACCESS_CODE"));
+    if (!accessCode.isEmpty())
+        env.insert(QStringLiteral("R52_ACCESS_CODE"), QString::fromUtf8(accessCode));
+    p.setProcessEnvironment(env);
+    if (stdinText.isEmpty())
+        p.setStandardInputFile(QProcess::nullDevice()); // never wait for a prompt
+    p.start(program, args);
+    CliRun run;
+    const bool started = p.waitForStarted(kRunTimeoutMs);
+    if (started && !stdinText.isEmpty()) {
+        p.write(stdinText);
+        p.closeWriteChannel();
+    }
+    if (!started || !p.waitForFinished(kRunTimeoutMs)) {
+        p.kill();
+        p.waitForFinished(kRunTimeoutMs);
+        run.err = QStringLiteral("r52cli did not finish");
+        return run;
+    }
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return run;
+}
+
+inline std::string Describe(const CliRun& r) {
+    return QStringLiteral("exit %1\nstdout:\n%2\nstderr:\n%3")
+        .arg(r.exitCode)
+        .arg(r.out, r.err)
+        .toStdString();
+}
+
+} // namespace r52::test
