@@ -6,6 +6,8 @@
 #include "provision.h"
 #include "settings/change_list.h"
 #include "settings/field_table.h"
+#include "settings/verified_write.h"
+#include "settings/write_journal.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -22,8 +24,9 @@ void Say(const QString& port, const QString& line) {
 TDeviceResult& Failed(TDeviceResult& r, const QString& key, const QString& detail,
                       int exit = ExitDevice) {
     r.exit = exit;
-    r.outcome =
-        exit == ExitPartlyWritten ? QStringLiteral("partly written") : QStringLiteral("failed");
+    r.outcome = exit == ExitPartlyWritten  ? QStringLiteral("partly written")
+                : exit == ExitVerifyFailed ? QStringLiteral("verify failed")
+                                           : QStringLiteral("failed");
     r.detail = key.isEmpty() ? detail : KeyErrorText(key, detail);
     return r;
 }
@@ -74,61 +77,60 @@ QByteArray StopNote(const TProvisionPlan& plan, const QString& port, const QStri
 }
 
 // The two frames, with the signals held from the backup's line to the end of
-// the second frame. False with `r` failed (partly written after the first).
-bool SendFrames(const TProvisionPlan& plan, const QString& port, int slot, TDeviceSession& session,
-                const TDeviceFrame& image, TDeviceResult& r) {
+// the second frame; `result` says how many the device took. `r` fails when
+// not both (partly written after the first).
+void SendFrames(const TProvisionPlan& plan, const QString& port, int slot, TDeviceSession& session,
+                const TDeviceFrame& image, TWriteResult& result, TDeviceResult& r) {
     const TWriteHold hold(slot, StopNote(plan, port, r.backup));
     if (!plan.watching && TWriteHold::Stopping()) {
         Failed(r, {}, QStringLiteral("Stopped by a signal before anything was sent."));
-        return false;
+        return;
     }
     Say(port, QStringLiteral("Backup of the device's settings before the write: %1").arg(r.backup));
-    if (session.WriteSettingsImage(image, plan.codes.device))
-        return true;
-    if (session.AcceptedFrames() == 0) {
-        Failed(r, session);
-        return false;
-    }
+    const bool whole = session.WriteSettingsImage(image, plan.codes.device);
+    result.acceptedFrames = session.AcceptedFrames();
+    if (whole)
+        return;
+    result.errorKey = session.ErrorKey();
+    result.detail = session.Detail();
+    if (result.acceptedFrames == 0)
+        return (void)Failed(r, session);
     Failed(
         r, QString::fromLatin1(workflow_key::PartlyWritten),
         QStringLiteral("The second frame failed: %1\n%2")
             .arg(KeyErrorText(session.ErrorKey(), session.Detail()), RestoreHint(port, r.backup)),
         ExitPartlyWritten);
-    return false;
 }
 
-// ---------------------------------------------------------------------------
-// Verify and journal: the one place where a write is read back and recorded.
-// Reads the settings back and compares them with the image written; a
-// difference names the fields (and fails the device). The journal record is
-// not kept yet.
-bool VerifyAndJournal(const TProvisionPlan& plan, TDeviceSession& session,
-                      const TDeviceReadout& device, const TDeviceFrame& written, TDeviceResult& r) {
-    TDeviceReadout back = device;
-    if (!session.ReadSettingsRecord(plan.codes.device, back.settingsRecord)) {
-        r.verified = QStringLiteral("no");
-        Failed(r, session.ErrorKey(),
-               QStringLiteral("The settings could not be read back to verify the write. %1")
-                   .arg(RestoreHint(r.port, r.backup)));
-        return false;
-    }
-    const TSettingsImage got(back.settingsRecord);
-    const TSettingsImage want(written);
-    // The checksum (data bytes 0..1) is set on the way out; the rest must match.
-    if (std::equal(got.Data().begin() + 2, got.Data().end(), want.Data().begin() + 2)) {
-        r.verified = QStringLiteral("yes");
-        return true;
-    }
-    QStringList names;
-    for (const TSettingChange& c : ListSettingChanges(MakeConfigView(back, {}), written))
-        names << c.name;
-    r.verified = QStringLiteral("no");
-    Failed(r, {},
-           QStringLiteral("The device holds other settings than were written: %1. %2")
-               .arg(names.join(QStringLiteral(", ")), RestoreHint(r.port, r.backup)));
-    return false;
+// The settings read back and compared with the image the device took whole;
+// a difference (or no read back) fails the device, naming the settings and
+// the way back.
+void Verify(const TProvisionPlan& plan, TDeviceSession& session, const TDeviceReadout& device,
+            const TDeviceFrame& written, TWriteResult& result, TDeviceResult& r) {
+    VerifyWrite(session, MakeConfigView(device, plan.codes.device), written, plan.codes.device, {},
+                result);
+    r.verified = result.verify.result == TVerifyResult::Passed ? QStringLiteral("yes")
+                                                               : QStringLiteral("no");
+    if (!result.Succeeded())
+        Failed(r, result.errorKey, result.detail + u'\n' + RestoreHint(r.port, r.backup),
+               ExitVerifyFailed);
 }
-// ---------------------------------------------------------------------------
+
+// Every write that got as far as its backup leaves a record in the per-user
+// journal; a journal that cannot be written is said, the result stands.
+void Journal(const TDeviceReadout& device, const std::vector<TSettingChange>& changes,
+             const TWriteResult& result, const TDeviceResult& r) {
+    TJournalRecord record =
+        NewJournalRecord(device.info, QLatin1String(journal_source::Provisioning));
+    record.port = r.port;
+    record.changes = JournalChanges(changes);
+    record.backup = r.backup;
+    SetJournalOutcome(record, result.acceptedFrames, result.verify,
+                      r.exit == ExitOk ? QString() : QString(r.detail).replace(u'\n', u' '));
+    QString error;
+    if (!AppendJournal(record, error))
+        PrintErr(r.port + QStringLiteral(": the journal of writes could not be written: ") + error);
+}
 
 void SayChanges(const QString& port, const QString& head,
                 const std::vector<TSettingChange>& changes) {
@@ -156,11 +158,17 @@ void WriteRow(const TProvisionPlan& plan, const TSheetRow& row, int slot, TDevic
             changes);
     }
     r.backup = KeepBackup(plan, device, r);
-    if (r.backup.isEmpty() || !SendFrames(plan, r.port, slot, session, write.image, r))
+    if (r.backup.isEmpty())
         return;
-    SayChanges(r.port, QStringLiteral("Written (row %1), %2 field(s) changed%3").arg(row.row),
-               changes);
-    if (VerifyAndJournal(plan, session, device, write.image, r))
+    TWriteResult result;
+    SendFrames(plan, r.port, slot, session, write.image, result, r);
+    if (result.acceptedFrames == 2) {
+        SayChanges(r.port, QStringLiteral("Written (row %1), %2 field(s) changed%3").arg(row.row),
+                   changes);
+        Verify(plan, session, device, write.image, result, r);
+    }
+    Journal(device, changes, result, r);
+    if (r.exit == ExitOk)
         r.outcome = QStringLiteral("provisioned");
 }
 

@@ -240,6 +240,54 @@ TEST_F(ProvisionTest, SheetWithABadCellAndAMissingRow_WritesExactlyTheDevicesItN
     }
 }
 
+// The journal of writes holds one provisioning record per device written.
+TEST_F(ProvisionTest, ProvisionedDevices_AreInTheJournal) {
+    StartSims(3);
+    const int32_t start = base_.AccountId(Net::Net1);
+    WriteSheet("sites.csv",
+               QStringLiteral("device.serial,network1.accountId\n1001,%1\n1002,%2\n1003,%3\n")
+                   .arg(start + 1)
+                   .arg(start + 2)
+                   .arg(start + 3));
+    QStringList args = Provision("sites.csv", {"--log", Path("out.csv")});
+    for (const QString& port : ports_)
+        args << "--port" << port;
+    const CliRun run = RunCli(args);
+    ASSERT_EQ(run.exitCode, 0) << Describe(run);
+    const CliRun journal = RunCli({"journal"});
+    ASSERT_EQ(journal.exitCode, 0) << Describe(journal);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(journal.out.contains(
+            QStringLiteral("serial %1  R52C  provisioning %2  ").arg(1001 + i).arg(ports_[i])))
+            << Describe(journal);
+        EXPECT_EQ(DeviceAccountId(i), start + 1 + i);
+    }
+    EXPECT_EQ(journal.out.count("provisioning "), 3) << Describe(journal);
+}
+
+// A device that holds something else after the write (the simulator changes a
+// byte) fails with the verify error; the log and the journal say so.
+TEST_F(ProvisionTest, DeviceThatChangesAByteAfterTheWrite_FailsTheVerify) {
+    StartSims(1, {"--change-after-write", "100"});
+    const int32_t start = base_.AccountId(Net::Net1);
+    WriteSheet("sites.csv",
+               QStringLiteral("device.serial,network1.accountId\n1001,%1\n").arg(start + 1));
+    const CliRun run =
+        RunCli(Provision("sites.csv", {"--port", ports_[0], "--log", Path("out.csv")}));
+    EXPECT_EQ(run.exitCode, 5) << Describe(run);
+    EXPECT_TRUE(run.err.contains(ports_[0] + ": serial number 1001: verify failed: "))
+        << Describe(run);
+    EXPECT_TRUE(run.err.contains("[ErrorVerifyFailed]")) << Describe(run);
+    const QStringList log = LogLines("out.csv");
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains(ports_[0] + ",1001,R52C,verify failed,no,"))
+        << log[0].toStdString();
+    const CliRun journal = RunCli({"journal", "--serial", "1001"});
+    EXPECT_TRUE(journal.out.contains("provisioning " + ports_[0])) << Describe(journal);
+    EXPECT_TRUE(journal.out.contains("read back differs")) << Describe(journal);
+}
+
 TEST_F(ProvisionTest, DryRun_NamesTheChangesAndSendsNothing) {
     StartSims(2);
     const int32_t start = base_.AccountId(Net::Net1);
