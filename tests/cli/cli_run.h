@@ -7,6 +7,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace r52::test {
@@ -57,5 +59,27 @@ inline std::string Describe(const CliRun& r) {
         .arg(r.out, r.err)
         .toStdString();
 }
+
+// A test with a folder of its own that also holds the per-user data
+// (backups, the journal of writes): nothing reaches the user's.
+class FolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        savedDataHome_ = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", Path("data").toLocal8Bit());
+    }
+    void TearDown() override {
+        if (savedDataHome_.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", savedDataHome_);
+    }
+    [[nodiscard]] QString Path(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray savedDataHome_;
+};
 
 } // namespace r52::test

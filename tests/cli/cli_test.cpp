@@ -56,20 +56,8 @@ ConfigFileParts PartsOf(const OpenConfigResult& file, const TSettingsImage& sett
     return {file.infoFrame, file.profileText, settings.Record(), code};
 }
 
-class CliTest : public ::testing::Test {
+class CliTest : public test::FolderTest {
 protected:
-    // Backups of every write go to this test's folder, not the user's.
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        savedDataHome_ = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", Path("data").toLocal8Bit());
-    }
-    void TearDown() override {
-        if (savedDataHome_.isEmpty())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", savedDataHome_);
-    }
     [[nodiscard]] QString BackupFolder() const { return Path("data/R52config/backups"); }
 
     // Starts a simulator whose codes are 1234 (admin) and 5678 (user).
@@ -81,7 +69,6 @@ protected:
         EXPECT_TRUE(sim.Start(options)) << sim.Error().toStdString();
         return sim.PortPath();
     }
-    [[nodiscard]] QString Path(const QString& name) const { return dir_.filePath(name); }
 
     // Reads the device into `name`; the test fails when that does not work.
     OpenConfigResult ReadDevice(const QString& port, const QString& name,
@@ -107,9 +94,6 @@ protected:
                                        .size();
         return 1 + static_cast<int>(textSize / 256 + 1) + 2;
     }
-
-    QTemporaryDir dir_;
-    QByteArray savedDataHome_;
 };
 
 TEST_F(CliTest, Read_WritesAFileThatShowDecodesToTheDevicesValues) {

@@ -1,6 +1,7 @@
 // r52cli provision as an installer runs it: the real program against real
 // simulators on pseudo-terminals, a template read from one of them and a
 // sheet on disk.
+#include "cli_run.h"
 #include "file_helpers.h"
 #include "settings/config_file.h"
 #include "settings/settings_image.h"
@@ -97,22 +98,8 @@ CliRun RunCli(const QStringList& args) {
     return cli.Finish();
 }
 
-class ProvisionTest : public ::testing::Test {
+class ProvisionTest : public test::FolderTest {
 protected:
-    // Backups of every write go to this test's folder, not the user's.
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        savedDataHome_ = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", Path("data").toLocal8Bit());
-    }
-    void TearDown() override {
-        if (savedDataHome_.isEmpty())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", savedDataHome_);
-    }
-    [[nodiscard]] QString Path(const QString& name) const { return dir_.filePath(name); }
-
     // Starts simulators with serial numbers 1001, 1002, ... and reads the
     // first into base.cfg, the template.
     void StartSims(int count, const QStringList& options = {}) {
@@ -167,8 +154,6 @@ protected:
         ASSERT_TRUE(test::WriteAll(Path(name), text.toUtf8()));
     }
 
-    QTemporaryDir dir_;
-    QByteArray savedDataHome_;
     std::vector<std::unique_ptr<test::SimProcess>> sims_;
     QStringList ports_;
     TSettingsImage base_;

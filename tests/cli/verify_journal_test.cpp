@@ -22,21 +22,8 @@ using test::CliRun;
 using test::Describe;
 using test::RunCli;
 
-class VerifyJournalTest : public ::testing::Test {
+class VerifyJournalTest : public test::FolderTest {
 protected:
-    // Backups and the journal go to this test's folder, not the user's.
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        savedDataHome_ = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", Path("data").toLocal8Bit());
-    }
-    void TearDown() override {
-        if (savedDataHome_.isEmpty())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", savedDataHome_);
-    }
-    [[nodiscard]] QString Path(const QString& name) const { return dir_.filePath(name); }
     [[nodiscard]] QString JournalPath() const { return Path("data/R52config/journal.jsonl"); }
 
     [[nodiscard]] QString StartSim(test::SimProcess& sim, QStringList options = {}) {
@@ -64,9 +51,6 @@ protected:
         EXPECT_EQ(run.exitCode, 0) << Describe(run);
         return QJsonDocument::fromJson(run.out.toUtf8()).object();
     }
-
-    QTemporaryDir dir_;
-    QByteArray savedDataHome_;
 };
 
 QJsonObject Change(const QJsonObject& record, const char* list, int i = 0) {
