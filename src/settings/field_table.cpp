@@ -298,7 +298,9 @@ void AddReporting(FieldList& f, const TConfigView& v, ReportingNetwork n) {
         IdentificationShown(s.Identification(n));
     f.Add("rf", s.RadioFrequency(n), "RFCodeF1").shown.text =
         FrequencyText(v.frequencies, s.RadioFrequency(n));
-    f.Add("radioKey", s.RadioKey(n), "vek3rfKey");
+    // The page's radio key field holds hexadecimal digits.
+    f.Add("radioKey", s.RadioKey(n), "vek3rfKey").shown.text =
+        QString::number(static_cast<uint32_t>(s.RadioKey(n)), 16).toUpper();
     f.Add("power", s.RadioPower(n), "power").shown = PowerShown(s.RadioPower(n));
     f.Add("eventRepetitions", s.EventRepetitions(n), "EventReport1Repetitions");
     f.Add("codeRepetitions", s.CodeRepetitions(n), "TestReportCodeRepetition");

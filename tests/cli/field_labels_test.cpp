@@ -36,6 +36,7 @@ TSettingsImage WordySettings() {
     s.SetRadioPower(ReportingNetwork::Net1, 2);
     s.SetIdentification(ReportingNetwork::Net1, 2);
     s.SetSpeedCode(1);
+    s.SetRadioKey(ReportingNetwork::Net1, 0xC0FFEE);
     InputEntry in3 = s.Input(ReportingNetwork::Net1, 2);
     in3.type = 3;
     s.SetInput(ReportingNetwork::Net1, 2, in3);
@@ -101,6 +102,7 @@ TEST(FieldLabels, Values_AreShownAsThePagesShowThem) {
         {"settings.network1.rf", "Network 1 RF channel", "868.300 E1", "868.300 E1"},
         {"settings.network2.rf", "Network 2 RF channel", "868.3125 MHz", "868.3125 MHz"},
         {"settings.network1.power", "Network 1 Transmit power", "1.5 W", "1.5 W"},
+        {"settings.network1.radioKey", "Network 1 VEK-3 radio key", "C0FFEE", "C0FFEE"},
         {"settings.network1.identification", "Network 1 Identification", "Serial no. + Account ID",
          "Seriennr. + Account-ID"},
         {"settings.network1.on", "Network 1 On", "No", "Nein"},
