@@ -47,6 +47,9 @@ Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&
 pids+=($!)
 read -r -t 30 -u "$fd" number || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$number
+# The tool gives up on a display that does not answer yet: wait for it.
+display_answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }
+wait_until "answer from display $DISPLAY" display_answers
 unset QT_QPA_PLATFORM
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 export LC_ALL=C.UTF-8
