@@ -223,27 +223,32 @@ bool TDeviceSession::WriteSettingsImage(const TDeviceFrame& image, const QByteAr
     return true;
 }
 
-bool TDeviceSession::PrepareFileWrite(const OpenConfigResult& file, TFileWriteCodes codes,
-                                      const QDate& stamp, TFileWritePlan& plan,
-                                      TDeviceReadout& device) {
+bool TDeviceSession::CheckWriteFile(const OpenConfigResult& file, const TFileWriteCodes& codes) {
     if (!file.settingsIsType4)
         return Fail(Key(workflow_key::LoadSettings),
                     QStringLiteral("The file holds no settings record."));
     if (!codes.file.isEmpty() && CheckFileAccessCode(file, codes.file) < 0)
         return Fail(Key(workflow_key::BadAccessCode),
                     QStringLiteral("The file's code is neither code of the file."));
-    return ReadIdentity(device) && PrepareFileWriteFor(file, codes, stamp, plan, device);
+    return true;
+}
+
+bool TDeviceSession::PrepareFileWrite(const OpenConfigResult& file, TFileWriteCodes codes,
+                                      const QDate& stamp, TFileWritePlan& plan,
+                                      TDeviceReadout& device) {
+    return CheckWriteFile(file, codes) && ReadIdentity(device) &&
+           PlanForDevice(file, codes, stamp, plan, device);
 }
 
 bool TDeviceSession::PrepareFileWriteFor(const OpenConfigResult& file, TFileWriteCodes codes,
                                          const QDate& stamp, TFileWritePlan& plan,
                                          TDeviceReadout& device) {
-    if (!file.settingsIsType4)
-        return Fail(Key(workflow_key::LoadSettings),
-                    QStringLiteral("The file holds no settings record."));
-    if (!codes.file.isEmpty() && CheckFileAccessCode(file, codes.file) < 0)
-        return Fail(Key(workflow_key::BadAccessCode),
-                    QStringLiteral("The file's code is neither code of the file."));
+    return CheckWriteFile(file, codes) && PlanForDevice(file, codes, stamp, plan, device);
+}
+
+bool TDeviceSession::PlanForDevice(const OpenConfigResult& file, TFileWriteCodes codes,
+                                   const QDate& stamp, TFileWritePlan& plan,
+                                   TDeviceReadout& device) {
     if (IsFirmwareTooOld(device.info.firmwareVersion))
         return Fail(Key(workflow_key::FirmwareTooOld), device.info.firmwareVersion);
     const QString typeKey = CheckDeviceType(file.info.model, device.info.model);

@@ -189,6 +189,12 @@ private:
     [[nodiscard]] bool Fail(const QString& key, const QString& detail = {});
     [[nodiscard]] bool FailWithLinkKey(const char* fallback);
     [[nodiscard]] bool SendWriteFrame(const QByteArray& frame);
+    // The checks of the file alone, made before the device is asked anything.
+    [[nodiscard]] bool CheckWriteFile(const OpenConfigResult& file, const TFileWriteCodes& codes);
+    // The device checks, its settings and the plan, for a file that passed.
+    [[nodiscard]] bool PlanForDevice(const OpenConfigResult& file, TFileWriteCodes codes,
+                                     const QDate& stamp, TFileWritePlan& plan,
+                                     TDeviceReadout& device);
 
     std::unique_ptr<TDataCommunicationT> link_;
     TDeviceFrame lastData_;
