@@ -63,11 +63,14 @@ pids+=($tool)
 visible() { xdotool search --onlyvisible --pid "$tool" 2>/dev/null || true; }
 has_windows() { [ "$(visible | wc -l)" -eq "$1" ]; }
 # The newest window that is neither the main window nor the wait window.
+# A window that is gone by the time its name is asked is no dialog, nor is
+# one without a title (a tooltip or a popup list).
 dialog() {
-    local w
+    local w name
     for w in $(visible); do
         [ "$w" = "$main" ] && continue
-        [ "$(xdotool getwindowname "$w")" = "Please wait" ] && continue
+        name=$(xdotool getwindowname "$w" 2>/dev/null) || continue
+        [ -z "$name" ] || [ "$name" = "Please wait" ] && continue
         echo "$w"
     done | tail -n 1
 }
@@ -115,11 +118,24 @@ back=$work/back.cfg
 # The demo connects by itself once shown and holds the keys until it is done,
 # which nothing on the screen tells from outside: the first F7 is pressed
 # until its question comes.
+# Only a dialog that is still there a moment later counts: the wait window
+# coming and going must not stop the presses early.
+# The pointer stays off the window so that no tooltip comes up.
+xdotool mousemove 0 0
 xdotool windowfocus --sync "$main" 2>/dev/null || true
+asked=
 for _ in $(seq "$limit"); do
     xdotool key F7
-    for _ in $(seq 10); do has_dialog && break 2; sleep 0.1; done
+    for _ in $(seq 10); do
+        window=$(dialog)
+        if [ -n "$window" ]; then
+            sleep 0.3
+            [ "$(dialog)" = "$window" ] && { asked=1; break 2; }
+        fi
+        sleep 0.1
+    done
 done
+[ -n "$asked" ] || fail "no question for the access code after F7 within $limit s"
 drive "" "$code"
 no_second_dialog F7
 
