@@ -6,6 +6,9 @@
 #   x11_keys.sh BIN_DIR
 # Exit 77 (skipped) when Xvfb or xdotool is not installed.
 set -euo pipefail
+# Waits and window polling shared with scripts/screenshot.sh.
+# shellcheck source-path=SCRIPTDIR source=../../scripts/x11_lib.sh
+source "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/../../scripts/x11_lib.sh"
 
 bin=$(realpath "$1")
 for tool in Xvfb xdotool; do
@@ -31,25 +34,8 @@ fail() {
 
 # Bounded polling: every wait here ends by itself, however loaded the machine.
 limit=${R52_E2E_LIMIT:-60}
-wait_until() { # description, command...
-    local what=$1
-    shift
-    for _ in $(seq $((limit * 10))); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    fail "no $what within $limit s"
-}
 
-# The display: Xvfb picks a free number and tells it on a file descriptor.
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 30 -u "$fd" number || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$number
-# The tool gives up on a display that does not answer yet: wait for it.
-display_answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }
-wait_until "answer from display $DISPLAY" display_answers
+start_display "$work/xvfb.log"
 unset QT_QPA_PLATFORM
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 export LC_ALL=C.UTF-8
@@ -58,27 +44,7 @@ export LC_ALL=C.UTF-8
 tool=$!
 pids+=($tool)
 
-# The tool's visible top-level windows: the main window, the wait window
-# while the line is busy, and any dialog.
-visible() { xdotool search --onlyvisible --pid "$tool" 2>/dev/null || true; }
-has_windows() { [ "$(visible | wc -l)" -eq "$1" ]; }
-# The newest window that is neither the main window nor the wait window.
-# A window that is gone by the time its name is asked is no dialog, nor is
-# one without a title (a tooltip or a popup list).
-dialog() {
-    local w name
-    for w in $(visible); do
-        [ "$w" = "$main" ] && continue
-        name=$(xdotool getwindowname "$w" 2>/dev/null) || continue
-        [ -z "$name" ] || [ "$name" = "Please wait" ] && continue
-        echo "$w"
-    done | tail -n 1
-}
-has_dialog() { [ -n "$(dialog)" ]; }
-gone() { ! visible | grep -qx "$1"; }
-main_title() { xdotool search --onlyvisible --pid "$tool" --name 'R52config' >/dev/null 2>&1; }
-wait_until "main window" main_title
-main=$(xdotool search --onlyvisible --pid "$tool" --name 'R52config' | head -n 1)
+wait_main_window
 
 # Presses KEY on the main window, then answers each dialog in turn: one
 # argument per dialog, the text typed into it before Return ("" for Return
@@ -118,24 +84,10 @@ back=$work/back.cfg
 # The demo connects by itself once shown and holds the keys until it is done,
 # which nothing on the screen tells from outside: the first F7 is pressed
 # until its question comes.
-# Only a dialog that is still there a moment later counts: the wait window
-# coming and going must not stop the presses early.
 # The pointer stays off the window so that no tooltip comes up.
 xdotool mousemove 0 0
 xdotool windowfocus --sync "$main" 2>/dev/null || true
-asked=
-for _ in $(seq "$limit"); do
-    xdotool key F7
-    for _ in $(seq 10); do
-        window=$(dialog)
-        if [ -n "$window" ]; then
-            sleep 0.3
-            [ "$(dialog)" = "$window" ] && { asked=1; break 2; }
-        fi
-        sleep 0.1
-    done
-done
-[ -n "$asked" ] || fail "no question for the access code after F7 within $limit s"
+press_until_dialog F7 || fail "no question for the access code after F7 within $limit s"
 drive "" "$code"
 no_second_dialog F7
 
