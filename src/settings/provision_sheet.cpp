@@ -117,6 +117,12 @@ std::vector<TSheetProblem> HeaderProblems(const QStringList& header, const TConf
                             {},
                             QStringLiteral("the header has no column \"%1\" naming each device")
                                 .arg(QLatin1String(SheetSerialColumn))});
+    // Two serial columns would leave it open which one names the device.
+    if (header.count(QLatin1String(SheetSerialColumn)) > 1)
+        problems.push_back({row,
+                            QLatin1String(SheetSerialColumn),
+                            {},
+                            QStringLiteral("the column is given twice")});
     QStringList seen;
     for (const QString& column : header) {
         if (column == QLatin1String(SheetSerialColumn))

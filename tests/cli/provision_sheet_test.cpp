@@ -98,6 +98,8 @@ TEST(ProvisionSheetTest, SheetsThatCannotBeRightAreRefusedWhole) {
          "network1.codeKind", "unknown column: cannot be set"},
         {"column twice", "device.serial,network1.power,settings.network1.power\n1,2,3\n", 1,
          "settings.network1.power", "given twice"},
+        {"serial column twice", "device.serial,network1.power,device.serial\n7,2,8\n", 1,
+         "device.serial", "given twice"},
         {"serial twice", "device.serial,network1.power\n7,2\n8,3\n7,3\n", 4, "device.serial",
          "on row 2 already"},
         {"serial no number", "device.serial,network1.power\nABC,2\n", 2, "device.serial",
