@@ -67,6 +67,13 @@ QString RestoreHint(const QString& port, const QString& backup) {
         .arg(backup, port);
 }
 
+// A frame that got no acknowledgement but may have been taken: the line was
+// lost, no answer came, or the answer came damaged (a refusal was not taken).
+bool MayHaveTaken(const QString& key) {
+    return key == QLatin1String(workflow_key::NoResponse) || key == u"ErrorPortLost" ||
+           key == u"ErrorCRC";
+}
+
 QByteArray StopNote(const TProvisionPlan& plan, const QString& port, const QString& backup) {
     const QString prefix = port + QStringLiteral(": ");
     return (QStringLiteral("\n") + prefix + plan.partlyText + u'\n' + prefix +
@@ -93,8 +100,14 @@ void SendFrames(const TProvisionPlan& plan, const QString& port, int slot, TDevi
         return;
     result.errorKey = session.ErrorKey();
     result.detail = session.Detail();
-    if (result.acceptedFrames == 0)
-        return (void)Failed(r, session);
+    if (result.acceptedFrames == 0) {
+        Failed(r, session);
+        if (MayHaveTaken(session.ErrorKey()))
+            r.detail += QStringLiteral("\nNo answer came to the first settings frame: the device "
+                                       "may hold part of the new settings.\n") +
+                        RestoreHint(port, r.backup);
+        return;
+    }
     Failed(
         r, QString::fromLatin1(workflow_key::PartlyWritten),
         QStringLiteral("The second frame failed: %1\n%2")
