@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -1346,9 +1347,36 @@ TEST_F(CliTest, ReportFromTheDevice_AsksTheCodeAsReadDoesAndMakesAPdf) {
     EXPECT_GE(PdfPageCount(pdf), 2);
 }
 
+// A file name with HTML's special characters and text beyond Latin-1 reaches
+// the report as text; without XDG_RUNTIME_DIR nothing is said on standard
+// error; a report written through a link lands in the linked file.
+TEST_F(CliTest, ReportOfAFileWithAHostileName_EscapesItAndSaysNothingElse) {
+    const QString name =
+        QString::fromUtf8("東京 <script>alert(1)</script>'s & \"Łódź\" 😀.cfg").replace(u'/', u'_');
+    ASSERT_TRUE(SaveConfigFile(Path(name), test::SampleParts()).isEmpty());
+    ASSERT_TRUE(WriteAll(Path("kept.html"), "kept"));
+    ASSERT_TRUE(QFile::link(Path("kept.html"), Path("link.html")));
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const CliRun html = RunCli({"report", Path(name), "--out", Path("link.html")});
+    const CliRun pdf = RunCli({"report", Path(name), "--out", Path("site.pdf")});
+    if (!runtime.isEmpty())
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    for (const CliRun* run : {&html, &pdf}) {
+        EXPECT_EQ(run->exitCode, 0) << Describe(*run);
+        EXPECT_TRUE(run->err.isEmpty()) << Describe(*run);
+    }
+    EXPECT_TRUE(QFileInfo(Path("link.html")).isSymLink());
+    const QString text = QString::fromUtf8(ReadAll(Path("kept.html")));
+    EXPECT_TRUE(text.contains(name.toHtmlEscaped())) << text.left(600).toStdString();
+    EXPECT_FALSE(text.contains("<script>")) << text.left(600).toStdString();
+    EXPECT_TRUE(ReadAll(Path("site.pdf")).startsWith("%PDF-1."));
+}
+
 TEST_F(CliTest, ReportUsageErrors_WriteNothing) {
     ASSERT_TRUE(SaveConfigFile(Path("site.cfg"), test::SampleParts()).isEmpty());
     ASSERT_TRUE(WriteAll(Path("site.txt"), "kept"));
+    ASSERT_TRUE(QDir().mkpath(Path("folder.pdf")));
     const struct {
         QStringList args;
         int exit;
@@ -1359,6 +1387,8 @@ TEST_F(CliTest, ReportUsageErrors_WriteNothing) {
         {{"report", Path("site.cfg"), "--out", Path("a.pdf"), "--lang", "fr"}, 2},
         {{"report", Path("missing.cfg"), "--out", Path("a.pdf")}, 3},
         {{"report", Path("site.cfg"), "--out", Path("no/such/folder/a.pdf")}, 3},
+        {{"report", Path("site.cfg"), "--out", Path("folder.pdf")}, 3},
+        {{"report", Path("site.cfg"), "--out", Path("site.txt/a.html")}, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
