@@ -243,7 +243,11 @@ void AddGeneral(FieldList& f, const TConfigView& v) {
     f.AddSecret("adminCode", s.AdminCode(), "AdminCode");
     f.AddSecret("userCode", s.UserCode(), "UserCode");
     AddRightsAndEvents(f, s);
-    f.Add("testMode", s.TestMode(), "TestMode");
+    // A byte on the device, a check box on the page: its two values read as a flag.
+    const uint8_t testMode = s.TestMode();
+    TNamedField& test = f.Add("testMode", testMode, "TestMode");
+    if (testMode <= 1)
+        test.shown = PlainShown(testMode == 1);
     const QString panel = v.catalogue.PanelName(s.PanelType());
     f.Add("panelType", s.PanelType(), "SecurityPanel").shown.text = NameOr(panel, s.PanelType());
     f.AddInfo("panelName", panel, "fieldPanelName", Never);

@@ -37,6 +37,7 @@ TSettingsImage WordySettings() {
     s.SetIdentification(ReportingNetwork::Net1, 2);
     s.SetSpeedCode(1);
     s.SetRadioKey(ReportingNetwork::Net1, 0xC0FFEE);
+    s.SetTestMode(1);
     InputEntry in3 = s.Input(ReportingNetwork::Net1, 2);
     in3.type = 3;
     s.SetInput(ReportingNetwork::Net1, 2, in3);
@@ -107,6 +108,7 @@ TEST(FieldLabels, Values_AreShownAsThePagesShowThem) {
          "Seriennr. + Account-ID"},
         {"settings.network1.on", "Network 1 On", "No", "Nein"},
         {"settings.rights.accountId", "The user may change: Account ID", "Yes", "Ja"},
+        {"settings.testMode", "Test mode", "Yes", "Ja"},
         {"settings.panelType", "Alarm panel", "Generic panel", "Generic panel"},
         {"settings.mci.speedCode", "Speed (baud)", "1200", "1200"},
         {"settings.dateStamp", "Date of last change", "2026-12-01", "2026-12-01"},
