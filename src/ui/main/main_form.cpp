@@ -25,6 +25,7 @@
 #include "ui/main/access_code_form.h"
 #include "ui/main/connection_settings_frame.h"
 #include "ui/main/control_bindings.h"
+#include "ui/main/device_status_panel.h"
 #include "ui/main/main_actions.h"
 #include "ui/main/passwords_frame.h"
 #include "ui/main/report_actions.h"
@@ -72,15 +73,6 @@ namespace {
 const QString MinimumWritableFirmware = QStringLiteral("V150512");
 
 constexpr int TreeKeyRole = TGLanguage::KeyRole;
-
-// A read-only value panel: its text is set by code only, never translated.
-QLineEdit* StatusValue(QWidget* parent, const char* name) {
-    auto* value = Named(new QLineEdit(parent), name);
-    value->setReadOnly(true);
-    value->setFocusPolicy(Qt::NoFocus);
-    value->setMinimumWidth(90);
-    return value;
-}
 
 } // namespace
 
@@ -193,7 +185,7 @@ void TMainFormFrm::BuildLayout() {
     column->addLayout(middle, 1);
     BuildPages();
     BuildStatusBar();
-    column->addWidget(findChild<QFrame*>(QStringLiteral("Panel3")));
+    column->addWidget(deviceStatus_);
     setCentralWidget(central);
     BuildMenu();
     // Below the device's status: the exchange under way, and the demonstration's codes.
@@ -272,39 +264,15 @@ void TMainFormFrm::BuildSettingsPage(QHBoxLayout& row) {
 }
 
 void TMainFormFrm::BuildStatusBar() {
-    auto* panel = Named(new QFrame(this), "Panel3");
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(0, 2, 0, 0);
-    // Held by a panel of its own, so the wait window's lock leaves the
-    // button's own state (busy, too old) as it was.
-    devicePnl_ = Named(new QWidget(panel), "DevicePnl");
-    auto* holder = new QHBoxLayout(devicePnl_);
-    holder->setContentsMargins(0, 0, 0, 0);
-    deviceBtn_ = Named(new QPushButton(devicePnl_), "deviceBtn");
-    holder->addWidget(deviceBtn_);
-    row->addWidget(devicePnl_);
-    statusDevPanel_ = StatusValue(panel, "StatusDevPanel");
-    statusSNPanel_ = StatusValue(panel, "StatusSNPanel");
-    statusBlPanel_ = StatusValue(panel, "StatusBlPanel");
-    statusVerPanel_ = StatusValue(panel, "StatusVerPanel");
-    const std::pair<const char*, QLineEdit*> pairs[] = {{"DevLab", statusDevPanel_},
-                                                        {"SNLab", statusSNPanel_},
-                                                        {"BLLab", statusBlPanel_},
-                                                        {"SWLab", statusVerPanel_}};
-    for (const auto& [caption, value] : pairs) {
-        row->addWidget(Named(new QLabel(panel), caption));
-        row->addWidget(value);
-    }
-    row->addStretch();
-    loginModeLab_ = Named(new QLabel(panel), "loginModeLab");
-    row->addWidget(loginModeLab_);
-    connect(deviceBtn_, &QPushButton::clicked, this, [this] { Connect(true); });
+    deviceStatus_ = new TDeviceStatusPnl(this);
+    connect(deviceStatus_->DeviceButton(), &QPushButton::clicked, this, [this] { Connect(true); });
 }
 
 void TMainFormFrm::BuildMenu() {
     actions_ = new TMainActions(*this,
-                                {readBtn_, openLastBtn_, writeBtn_, openBtn_, saveBtn_, deviceBtn_,
-                                 connectionFra_->RestoreButton(), firmwareFra_->StartButton()},
+                                {readBtn_, openLastBtn_, writeBtn_, openBtn_, saveBtn_,
+                                 deviceStatus_->DeviceButton(), connectionFra_->RestoreButton(),
+                                 firmwareFra_->StartButton()},
                                 [this] { return adminMode_; });
     QMenuBar* bar = menuBar();
     QMenu* file = Named(bar->addMenu(QString()), "FileMenuMmi");
@@ -408,7 +376,7 @@ void TMainFormFrm::CreateFirmwareUpload() {
     firmwareFra_->SetMessenger(messenger_);
     if (options_.fileChooser)
         firmwareFra_->SetFileChooser(options_.fileChooser);
-    firmwareFra_->SetDeviceTypeSource([this] { return statusDevPanel_->text(); });
+    firmwareFra_->SetDeviceTypeSource([this] { return deviceStatus_->DeviceType(); });
     firmwareFra_->SetBusyCallback([this](bool busy) { SetBusy(busy); });
     firmwareFra_->SetUpload(firmwareUpload_.get());
 }
@@ -516,8 +484,7 @@ void TMainFormFrm::SetAdminMode(bool admin) {
                              "BothFrequenciesAllowedChk", "NoLangPasswordsPnl"})
         if (auto* w = findChild<QWidget*>(QString::fromLatin1(name)))
             w->setVisible(admin);
-    loginModeLab_->setText(T(admin ? QStringLiteral("adminMode") : QStringLiteral("userMode")));
-    loginModeLab_->setStyleSheet(admin ? QStringLiteral("color: red;") : QString());
+    deviceStatus_->ShowMode(admin);
     // User mode tints the tree as network 1, in the theme's lightness.
     const QColor tree = admin ? palette().color(QPalette::Base) : NetworkColour(1, palette());
     mainTreeView_->setStyleSheet(
@@ -528,7 +495,7 @@ void TMainFormFrm::SetAdminMode(bool admin) {
 }
 
 void TMainFormFrm::SetBusy(bool busy) {
-    for (QPushButton* b : {deviceBtn_, readBtn_, openBtn_, saveBtn_})
+    for (QPushButton* b : {deviceStatus_->DeviceButton(), readBtn_, openBtn_, saveBtn_})
         b->setEnabled(!busy);
     for (QPushButton* b : {openLastBtn_, writeBtn_, connectionFra_->RestoreButton()})
         b->setEnabled(false);
@@ -613,7 +580,7 @@ bool TMainFormFrm::Connect(bool showTooOld) {
         emit events_->ConnectFinished(false);
         return false;
     }
-    deviceBtn_->setText(T(QStringLiteral("device")));
+    deviceStatus_->NameDeviceButton(true);
     SetConnected(true);
     bool result = connected_;
     if (result)
@@ -623,7 +590,7 @@ bool TMainFormFrm::Connect(bool showTooOld) {
 }
 
 void TMainFormFrm::CheckFirmwareAge(bool showTooOld, bool& result) {
-    if (statusVerPanel_->text().compare(MinimumWritableFirmware) >= 0)
+    if (deviceStatus_->FirmwareVersion().compare(MinimumWritableFirmware) >= 0)
         return;
     result = false;
     firmwareTooOld_ = true;
@@ -636,7 +603,7 @@ void TMainFormFrm::Disconnect() {
     QString key;
     if (!DisconnectLink(*link_, key))
         ShowError(key);
-    deviceBtn_->setText(T(QStringLiteral("device")));
+    deviceStatus_->NameDeviceButton(true);
     SetConnected(false);
 }
 
@@ -674,13 +641,11 @@ void TMainFormFrm::Retranslate() {
         QTreeWidgetItem* item = mainTreeView_->topLevelItem(i);
         item->setText(0, T(item->data(0, TreeKeyRole).toString()));
     }
-    loginModeLab_->setText(
-        T(adminMode_ ? QStringLiteral("adminMode") : QStringLiteral("userMode")));
+    deviceStatus_->ShowMode(adminMode_);
     firmwareFra_->Retranslate();
     reportingSettingsFra_->Retranslate();
     reportingPage_->RetranslateEventRows();
-    if (deviceBtn_->text().isEmpty())
-        deviceBtn_->setText(T(QStringLiteral("device")));
+    deviceStatus_->NameDeviceButton(false);
     FitMinimumSize();
 }
 
@@ -704,8 +669,8 @@ void TMainFormFrm::LockForWait(bool locked) {
     waitLocks_ = locked ? waitLocks_ + 1 : qMax(0, waitLocks_ - 1);
     const bool free = waitLocks_ == 0;
     // Everything that can start an exchange: a second one must wait its turn.
-    const QList<QWidget*> starters = {buttonsPnl_, mainPageControl_, mainTreeView_, devicePnl_,
-                                      menuBar()};
+    const QList<QWidget*> starters = {buttonsPnl_, mainPageControl_, mainTreeView_,
+                                      deviceStatus_->DeviceHolder(), menuBar()};
     for (QWidget* w : starters)
         w->setEnabled(free);
 }

@@ -32,6 +32,7 @@ namespace r52 {
 class R52PacketManager;
 class TConfigDataModule;
 class TConnectionSettingsFra;
+class TDeviceStatusPnl;
 class TControlBindings;
 class TLinkProgressLbl;
 class TMainActions;
@@ -253,13 +254,7 @@ private:
     QWidget* firmwareTbs_ = nullptr;
     QWidget* emptyTbs_ = nullptr;
     QWidget* currentPage_ = nullptr;
-    QWidget* devicePnl_ = nullptr;
-    QPushButton* deviceBtn_ = nullptr;
-    QLineEdit* statusDevPanel_ = nullptr;
-    QLineEdit* statusSNPanel_ = nullptr;
-    QLineEdit* statusBlPanel_ = nullptr;
-    QLineEdit* statusVerPanel_ = nullptr;
-    QLabel* loginModeLab_ = nullptr;
+    TDeviceStatusPnl* deviceStatus_ = nullptr;
     TLinkProgressLbl* linkProgressLab_ = nullptr;
     TDemoNoteLbl* demoNoteLab_ = nullptr;
     TConnectionSettingsFra* connectionFra_ = nullptr;
