@@ -228,7 +228,8 @@ TEST_F(CliTest, WrongCodes_FailWithTheirKeys) {
 // The simulator answers a fixed number of requests and then stays silent or
 // goes away, so the write ends at its first or its second
 // frame. One that ends at the second leaves the device with half of the new
-// settings: its own status, and the backup that undoes it. The short time-out
+// settings: its own status, and the backup that undoes it. One that ends at
+// the first may have left it so as well: it names the backup too. The short time-out
 // still leaves a loaded machine ample time for the answers that come.
 TEST_F(CliTest, WriteThatEndsWithoutAcknowledgement_FailsWithItsKey) {
     const int beforeWrite = RequestsBeforeWrite("a.cfg");
@@ -258,8 +259,10 @@ TEST_F(CliTest, WriteThatEndsWithoutAcknowledgement_FailsWithItsKey) {
         EXPECT_EQ(run.err.contains("[ErrorPartlyWritten]"), partly) << Describe(run);
         const QString backup = BackupPathOf(run);
         ASSERT_FALSE(backup.isEmpty()) << Describe(run);
-        EXPECT_EQ(run.err.contains("r52cli write " + backup + " --port " + port),
-                  partly || c.exitCode == 5)
+        // A first frame left unanswered may have been taken all the same.
+        EXPECT_TRUE(run.err.contains("r52cli write " + backup + " --port " + port))
+            << Describe(run);
+        EXPECT_EQ(run.err.contains("the device may hold part of the new settings"), c.exitCode == 1)
             << Describe(run);
     }
 }
