@@ -4,6 +4,7 @@
 #include "cli_device.h"
 #include "cli_language.h"
 #include "cli_signals.h"
+#include "cli_write.h"
 #include "settings/backup_store.h"
 #include "settings/change_list.h"
 #include "settings/device_workflow.h"
@@ -26,12 +27,10 @@ namespace r52::cli {
 namespace {
 
 // What one port's run produced, printed on the main thread once every port is
-// done (write prints its progress lines as they happen instead).
-struct PortReport {
-    int exit = ExitOk;
+// done (write prints its progress lines as they happen instead): its status
+// (a failure with its key and detail) and its lines.
+struct PortReport : TWriteStatus {
     QStringList out;
-    QString errorKey; // the failure, with its detail
-    QString detail;
 };
 
 void Fail(PortReport& report, const TDeviceSession& session) {
@@ -132,14 +131,6 @@ void SaveReadouts(const QString& pattern, const QStringList& ports, const QByteA
     }
 }
 
-// In the user's words, or with `lang` null by name.
-QStringList ChangeLines(const std::vector<TSettingChange>& changes, TGLanguage* lang) {
-    QStringList lines;
-    for (const TSettingChange& c : changes)
-        lines << (lang != nullptr ? ChangeLine(c, *lang) : ChangeLine(c));
-    return lines;
-}
-
 struct WriteJob {
     const OpenConfigResult& file;
     TFileWriteCodes codes;
@@ -176,83 +167,28 @@ QString RestoreHint(const WriteJob& job, int index, const QString& backup) {
         .arg(backup, ShellWord(backup), ShellWord(job.ports.at(index)));
 }
 
-// What a second signal prints when it ends the program during the frames.
-QByteArray StopNote(const WriteJob& job, int index, const QString& backup) {
-    const QString prefix = Prefix(job, index);
-    return (QStringLiteral("\n") + prefix + job.partlyText + u'\n' + prefix +
-            QStringLiteral("Stopped by a second signal while the settings frames were on their "
-                           "way: the device may hold part of the new settings.\n") +
-            prefix + RestoreHint(job, index, backup) + u'\n')
-        .toLocal8Bit();
-}
-
-// The backup the write depends on; empty (with `r` failed) when it could not
-// be kept, and then nothing is sent.
-QString KeepBackup(const WriteJob& job, const TDeviceReadout& device, PortReport& r) {
-    QString error;
-    const QString backup = job.backups.Store(
-        {device.infoFrame, device.profileText, device.settingsRecord, job.codes.device},
-        QDateTime::currentDateTime(), error);
-    if (backup.isEmpty()) {
-        r.exit = ExitFile;
-        r.errorKey = QString::fromLatin1(backup_key::BackupFailed);
-        r.detail = error;
-    }
-    return backup;
+TWritePlace Place(const WriteJob& job, int index, const QString& backup) {
+    return {job.ports.at(index), Prefix(job, index), backup, RestoreHint(job, index, backup)};
 }
 
 // The two frames, with Ctrl+C and SIGTERM held from the backup's line to the
 // end of the second frame. A failure after the first frame was taken is a
 // partly written device: its own status, and how to undo it.
-TWriteResult SendFrames(const WriteJob& job, int index, TDeviceSession& session,
-                        const QString& backup, const TDeviceFrame& image, PortReport& r) {
-    const TWriteHold hold(index, StopNote(job, index, backup));
+TWriteResult WriteFrames(const WriteJob& job, int index, const TWritePlace& place,
+                         TDeviceSession& session, const TDeviceFrame& image, PortReport& r) {
+    const TWriteHold hold(index, StopNote(place, job.partlyText));
     const bool stopping = TWriteHold::Stopping();
     TWriteResult result;
-    if (stopping || !QFileInfo::exists(backup)) {
+    if (stopping || !QFileInfo::exists(place.backup)) {
         r.exit = stopping ? ExitDevice : ExitFile;
-        r.detail = stopping
-                       ? QStringLiteral("Stopped by a signal before anything was sent.")
-                       : QStringLiteral("The backup %1 is gone; nothing was sent.").arg(backup);
+        r.detail =
+            stopping ? QStringLiteral("Stopped by a signal before anything was sent.")
+                     : QStringLiteral("The backup %1 is gone; nothing was sent.").arg(place.backup);
         result.detail = r.detail;
         return result;
     }
-    // From this line on the frames go out, whatever signal comes.
-    Say(job, index,
-        QStringLiteral("Backup of the device's settings before the write: %1").arg(backup));
-    if (session.WriteSettingsImage(image, job.codes.device)) {
-        result.acceptedFrames = 2;
-        return result;
-    }
-    result.acceptedFrames = session.AcceptedFrames();
-    result.errorKey = session.ErrorKey();
-    result.detail = session.Detail();
-    if (session.AcceptedFrames() == 0) {
-        Fail(r, session);
-        return result;
-    }
-    r.exit = ExitPartlyWritten;
-    r.errorKey = QString::fromLatin1(workflow_key::PartlyWritten);
-    r.detail = QStringLiteral("The second frame failed: %1\n%2")
-                   .arg(KeyErrorText(session.ErrorKey(), session.Detail()),
-                        RestoreHint(job, index, backup));
+    SendFrames(place, session, image, job.codes.device, result, r);
     return result;
-}
-
-// After both frames were taken: the settings read back and compared (unless
-// --no-verify, or a signal asked to stop). A difference is its own failure,
-// naming the settings and how to put the backup back.
-void CheckWrite(const WriteJob& job, int index, TDeviceSession& session, const TConfigView& view,
-                const QString& backup, const TDeviceFrame& image, TWriteResult& result,
-                PortReport& r) {
-    if (!job.verify || TWriteHold::Stopping())
-        return;
-    VerifyWrite(session, view, image, job.codes.device, {}, result);
-    if (result.Succeeded())
-        return;
-    r.exit = ExitVerifyFailed;
-    r.errorKey = result.errorKey;
-    r.detail = result.detail + u'\n' + RestoreHint(job, index, backup);
 }
 
 // Both ports reached one device: writing it twice at once would garble both.
@@ -279,45 +215,34 @@ void SayWritten(const WriteJob& job, int index, const TFileWritePlan& plan,
                   ? QStringLiteral("Admin code: the file's settings were written as they are.")
                   : QStringLiteral("User code: the device kept its access codes, its rights "
                                    "and every group the rights do not open."));
-    lines << QStringLiteral("Changed %1 field(s)%2")
-                 .arg(changes.size())
-                 .arg(changes.empty() ? QStringLiteral(".") : QStringLiteral(":"));
-    for (const QString& line : lines + ChangeLines(changes, job.lang))
+    lines << ChangeReport(QStringLiteral("Changed %1 field(s)%2"), changes, job.lang);
+    for (const QString& line : lines)
         Say(job, index, line);
 }
 
-// Every write that got as far as its backup leaves a record; a journal that
-// cannot be written is said, and the write's status stands.
-void Journal(const WriteJob& job, int index, TJournalRecord& record, const TWriteResult& result,
-             const PortReport& r) {
-    SetJournalOutcome(record, result.acceptedFrames, result.verify,
-                      JournalErrorText(r.errorKey, r.detail));
-    QString error;
-    if (!AppendJournal(record, error))
-        PrintErr(Prefix(job, index) +
-                 QStringLiteral("The journal of writes could not be "
-                                "written: ") +
-                 error);
-}
-
-// Keeps the backup, writes, checks, tells and journals.
+// Keeps the backup, writes, checks (unless --no-verify, or a signal asked to
+// stop), tells and journals. Every write that got as far as its backup leaves
+// a record; a journal that cannot be written is said, and the write's status
+// stands.
 void WriteAndJournal(const WriteJob& job, int index, TDeviceSession& session,
                      const TDeviceReadout& device, const TFileWritePlan& plan,
                      const std::vector<TSettingChange>& changes, PortReport& r) {
     TJournalRecord record = NewJournalRecord(device.info, QLatin1String(journal_source::Cli));
-    record.port = job.ports.at(index);
-    record.changes = JournalChanges(changes);
-    record.backup = KeepBackup(job, device, r);
+    const TWritePlace place =
+        Place(job, index, KeepBackup(job.backups, device, job.codes.device, r));
     TWriteResult result;
-    if (!record.backup.isEmpty())
-        result = SendFrames(job, index, session, record.backup, plan.image, r);
+    if (!place.backup.isEmpty())
+        result = WriteFrames(job, index, place, session, plan.image, r);
     if (result.acceptedFrames == 2) {
-        CheckWrite(job, index, session, MakeConfigView(device, job.codes.device), record.backup,
-                   plan.image, result, r);
+        if (job.verify && !TWriteHold::Stopping())
+            CheckWritten(place, session, MakeConfigView(device, job.codes.device), plan.image,
+                         job.codes.device, result, r);
         if (result.Succeeded())
             SayWritten(job, index, plan, changes, result.verify.result);
     }
-    Journal(job, index, record, result, r);
+    JournalWrite(std::move(record), place, changes, result, JournalErrorText(r.errorKey, r.detail),
+                 Prefix(job, index) +
+                     QStringLiteral("The journal of writes could not be written: "));
 }
 
 // The write to one device: read and merge, meet the other ports (no device
@@ -338,11 +263,9 @@ void WriteOne(const WriteJob& job, int index, TDeviceSession& session, PortRepor
         return RefuseSameDevice(job, twins, device, r);
     const auto changes = ListSettingChanges(MakeConfigView(device, job.codes.device), plan.image);
     if (job.dryRun) {
-        Say(job, index,
-            QStringLiteral("Dry run: nothing was sent. A write would change %1 field(s)%2")
-                .arg(changes.size())
-                .arg(changes.empty() ? QStringLiteral(".") : QStringLiteral(":")));
-        for (const QString& line : ChangeLines(changes, job.lang))
+        for (const QString& line : ChangeReport(
+                 QStringLiteral("Dry run: nothing was sent. A write would change %1 field(s)%2"),
+                 changes, job.lang))
             Say(job, index, line);
         return;
     }

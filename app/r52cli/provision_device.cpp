@@ -3,6 +3,7 @@
 #include "cli_common.h"
 #include "cli_device.h"
 #include "cli_signals.h"
+#include "cli_write.h"
 #include "provision.h"
 #include "settings/change_list.h"
 #include "settings/field_table.h"
@@ -35,6 +36,10 @@ TDeviceResult& Failed(TDeviceResult& r, const TDeviceSession& session) {
     return Failed(r, session.ErrorKey(), session.Detail());
 }
 
+TDeviceResult& Failed(TDeviceResult& r, const TWriteStatus& status) {
+    return Failed(r, status.errorKey, status.detail, status.exit);
+}
+
 TDeviceResult& Refused(TDeviceResult& r, const QString& why) {
     r.exit = ExitDevice;
     r.outcome = QStringLiteral("refused");
@@ -49,57 +54,30 @@ OpenConfigResult WithRow(const OpenConfigResult& templ, const TSheetRow& row) {
     return file;
 }
 
-// The backup the write depends on; empty (with `r` failed) when it could not
-// be kept, and then nothing is sent.
-QString KeepBackup(const TProvisionPlan& plan, const TDeviceReadout& device, TDeviceResult& r) {
-    QString error;
-    const QString backup = plan.backups.Store(
-        {device.infoFrame, device.profileText, device.settingsRecord, plan.codes.device},
-        QDateTime::currentDateTime(), error);
-    if (backup.isEmpty())
-        Failed(r, QString::fromLatin1(backup_key::BackupFailed), error, ExitFile);
-    return backup;
-}
-
 QString RestoreHint(const QString& port, const QString& backup) {
     return QStringLiteral("The device's settings before the write are in %1. To put them back: "
                           "r52cli write '%1' --port '%2'")
         .arg(backup, port);
 }
 
-QByteArray StopNote(const TProvisionPlan& plan, const QString& port, const QString& backup) {
-    const QString prefix = port + QStringLiteral(": ");
-    return (QStringLiteral("\n") + prefix + plan.partlyText + u'\n' + prefix +
-            QStringLiteral("Stopped by a second signal while the settings frames were on their "
-                           "way: the device may hold part of the new settings.\n") +
-            prefix + RestoreHint(port, backup) + u'\n')
-        .toLocal8Bit();
+TWritePlace Place(const TDeviceResult& r) {
+    return {r.port, r.port + QStringLiteral(": "), r.backup, RestoreHint(r.port, r.backup)};
 }
 
 // The two frames, with the signals held from the backup's line to the end of
 // the second frame; `result` says how many the device took. `r` fails when
 // not both (partly written after the first).
-void SendFrames(const TProvisionPlan& plan, const QString& port, int slot, TDeviceSession& session,
-                const TDeviceFrame& image, TWriteResult& result, TDeviceResult& r) {
-    const TWriteHold hold(slot, StopNote(plan, port, r.backup));
+void WriteFrames(const TProvisionPlan& plan, int slot, TDeviceSession& session,
+                 const TDeviceFrame& image, TWriteResult& result, TDeviceResult& r) {
+    const TWritePlace place = Place(r);
+    const TWriteHold hold(slot, StopNote(place, plan.partlyText));
     if (!plan.watching && TWriteHold::Stopping()) {
         Failed(r, {}, QStringLiteral("Stopped by a signal before anything was sent."));
         return;
     }
-    Say(port, QStringLiteral("Backup of the device's settings before the write: %1").arg(r.backup));
-    const bool whole = session.WriteSettingsImage(image, plan.codes.device);
-    result.acceptedFrames = session.AcceptedFrames();
-    if (whole)
-        return;
-    result.errorKey = session.ErrorKey();
-    result.detail = session.Detail();
-    if (result.acceptedFrames == 0)
-        return (void)Failed(r, session);
-    Failed(
-        r, QString::fromLatin1(workflow_key::PartlyWritten),
-        QStringLiteral("The second frame failed: %1\n%2")
-            .arg(KeyErrorText(session.ErrorKey(), session.Detail()), RestoreHint(port, r.backup)),
-        ExitPartlyWritten);
+    TWriteStatus status;
+    if (!SendFrames(place, session, image, plan.codes.device, result, status))
+        Failed(r, status);
 }
 
 // The settings read back and compared with the image the device took whole;
@@ -107,37 +85,29 @@ void SendFrames(const TProvisionPlan& plan, const QString& port, int slot, TDevi
 // the way back.
 void Verify(const TProvisionPlan& plan, TDeviceSession& session, const TDeviceReadout& device,
             const TDeviceFrame& written, TWriteResult& result, TDeviceResult& r) {
-    VerifyWrite(session, MakeConfigView(device, plan.codes.device), written, plan.codes.device, {},
-                result);
+    TWriteStatus status;
+    const bool same = CheckWritten(Place(r), session, MakeConfigView(device, plan.codes.device),
+                                   written, plan.codes.device, result, status);
     r.verified = result.verify.result == TVerifyResult::Passed ? QStringLiteral("yes")
                                                                : QStringLiteral("no");
-    if (!result.Succeeded())
-        Failed(r, result.errorKey, result.detail + u'\n' + RestoreHint(r.port, r.backup),
-               ExitVerifyFailed);
+    if (!same)
+        Failed(r, status);
 }
 
 // Every write that got as far as its backup leaves a record in the per-user
 // journal; a journal that cannot be written is said, the result stands.
 void Journal(const TDeviceReadout& device, const std::vector<TSettingChange>& changes,
              const TWriteResult& result, const TDeviceResult& r) {
-    TJournalRecord record =
-        NewJournalRecord(device.info, QLatin1String(journal_source::Provisioning));
-    record.port = r.port;
-    record.changes = JournalChanges(changes);
-    record.backup = r.backup;
-    SetJournalOutcome(record, result.acceptedFrames, result.verify,
-                      r.exit == ExitOk ? QString() : QString(r.detail).replace(u'\n', u' '));
-    QString error;
-    if (!AppendJournal(record, error))
-        PrintErr(r.port + QStringLiteral(": the journal of writes could not be written: ") + error);
+    JournalWrite(NewJournalRecord(device.info, QLatin1String(journal_source::Provisioning)),
+                 Place(r), changes, result,
+                 r.exit == ExitOk ? QString() : QString(r.detail).replace(u'\n', u' '),
+                 r.port + QStringLiteral(": the journal of writes could not be written: "));
 }
 
 void SayChanges(const QString& port, const QString& head,
                 const std::vector<TSettingChange>& changes) {
-    Say(port,
-        head.arg(changes.size()).arg(changes.empty() ? QStringLiteral(".") : QStringLiteral(":")));
-    for (const TSettingChange& c : changes)
-        Say(port, QStringLiteral("  ") + ChangeLine(c));
+    for (const QString& line : ChangeReport(head, changes, nullptr, QStringLiteral("  ")))
+        Say(port, line);
 }
 
 // From the device's row to the verified write; the device is claimed.
@@ -157,11 +127,12 @@ void WriteRow(const TProvisionPlan& plan, const TSheetRow& row, int slot, TDevic
             QStringLiteral("Dry run (row %1): a write would change %2 field(s)%3").arg(row.row),
             changes);
     }
-    r.backup = KeepBackup(plan, device, r);
+    TWriteStatus kept;
+    r.backup = KeepBackup(plan.backups, device, plan.codes.device, kept);
     if (r.backup.isEmpty())
-        return;
+        return (void)Failed(r, kept);
     TWriteResult result;
-    SendFrames(plan, r.port, slot, session, write.image, result, r);
+    WriteFrames(plan, slot, session, write.image, result, r);
     if (result.acceptedFrames == 2) {
         SayChanges(r.port, QStringLiteral("Written (row %1), %2 field(s) changed%3").arg(row.row),
                    changes);

@@ -3,6 +3,8 @@
 // Runs the real r52cli as a user would, for the tests of its commands.
 
 #include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -58,6 +60,18 @@ inline std::string Describe(const CliRun& r) {
         .arg(r.exitCode)
         .arg(r.out, r.err)
         .toStdString();
+}
+
+// How many requests a write makes before its first write frame, from what
+// `info --json` prints of the device: the status, the profile text in
+// 256-byte pieces up to its NUL, two settings reads.
+inline int RequestsBeforeWrite(const QString& infoJson) {
+    const qsizetype textSize = QJsonDocument::fromJson(infoJson.toUtf8())
+                                   .object()["profileText"]
+                                   .toString()
+                                   .toLatin1()
+                                   .size();
+    return 1 + static_cast<int>(textSize / 256 + 1) + 2;
 }
 
 // A test with a folder of its own that also holds the per-user data

@@ -79,20 +79,14 @@ protected:
     }
 
     // Reads a simulator into `name` and returns how many requests a write of
-    // that file makes before its first write frame: the status, the profile
-    // text in 256-byte pieces up to its NUL, two settings reads.
+    // that file makes before its first write frame.
     int RequestsBeforeWrite(const QString& name) {
         test::SimProcess probe;
         const QString port = StartSim(probe);
         ReadDevice(port, name);
         const CliRun info = RunCli({"info", "--port", port, "--json"});
         EXPECT_EQ(info.exitCode, 0) << Describe(info);
-        const qsizetype textSize = QJsonDocument::fromJson(info.out.toUtf8())
-                                       .object()["profileText"]
-                                       .toString()
-                                       .toLatin1()
-                                       .size();
-        return 1 + static_cast<int>(textSize / 256 + 1) + 2;
+        return test::RequestsBeforeWrite(info.out);
     }
 };
 

@@ -273,6 +273,39 @@ TEST_F(ProvisionTest, DeviceThatChangesAByteAfterTheWrite_FailsTheVerify) {
     EXPECT_TRUE(journal.out.contains("read back differs")) << Describe(journal);
 }
 
+// A device that stops answering once it took the first settings frame holds
+// half of the new settings: its own status and outcome, and the backup that
+// undoes it. The short time-out still leaves a loaded machine ample time for
+// the answers that come.
+TEST_F(ProvisionTest, SecondFrameUnanswered_IsPartlyWrittenWithTheWayBack) {
+    StartSims(1);
+    const CliRun info = RunCli({"info", "--port", ports_[0], "--json"});
+    ASSERT_EQ(info.exitCode, 0) << Describe(info);
+    // The simulator falls silent once it took the first settings frame.
+    const int throughFirstFrame = test::RequestsBeforeWrite(info.out) + 1;
+    test::SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--serial", "1001", "--admin-code", "1234", "--user-code", "5678",
+                           "--silent-after", QString::number(throughFirstFrame)}))
+        << sim.Error().toStdString();
+    const QString port = sim.PortPath();
+    WriteSheet("sites.csv", QStringLiteral("device.serial,network1.accountId\n1001,%1\n")
+                                .arg(base_.AccountId(Net::Net1) + 1));
+    const CliRun run = RunCli(
+        Provision("sites.csv", {"--port", port, "--timeout-ms", "2000", "--log", Path("out.csv")}));
+    EXPECT_EQ(run.exitCode, 4) << Describe(run);
+    EXPECT_TRUE(run.err.contains(port + ": serial number 1001: partly written: ")) << Describe(run);
+    EXPECT_TRUE(run.err.contains("[ErrorPartlyWritten]")) << Describe(run);
+    EXPECT_TRUE(run.err.contains("[ErrorNoResponse]")) << Describe(run);
+    const QStringList backups = Backups();
+    ASSERT_EQ(backups.size(), 1) << Describe(run);
+    const QString backup = Path("data/R52config/backups/") + backups[0];
+    EXPECT_TRUE(run.err.contains("r52cli write '" + backup + "' --port '" + port + "'"))
+        << Describe(run);
+    const QStringList log = LogLines("out.csv");
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains(port + ",1001,R52C,partly written,,")) << log[0].toStdString();
+}
+
 TEST_F(ProvisionTest, DryRun_NamesTheChangesAndSendsNothing) {
     StartSims(2);
     const int32_t start = base_.AccountId(Net::Net1);
