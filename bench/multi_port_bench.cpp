@@ -5,15 +5,12 @@
 #include "paced_sim.h"
 #include "settings/port_jobs.h"
 
-#include <QElapsedTimer>
 #include <atomic>
 #include <benchmark/benchmark.h>
-#include <memory>
-#include <vector>
 
 namespace {
 
-using r52::bench::TPacedSim;
+using r52::bench::TPacedSims;
 
 constexpr int ResponseTimeoutMs = 15000;
 const QByteArray AdminCode = "1234";
@@ -27,51 +24,27 @@ bool WriteOnce(r52::TDeviceSession& session) {
 }
 
 void Measure(benchmark::State& state, int devices) {
-    std::vector<std::unique_ptr<TPacedSim>> sims;
-    QStringList ports;
-    for (int i = 0; i < devices; ++i) {
-        sims.push_back(std::make_unique<TPacedSim>(
-            AdminCode, QStringList{"--serial", QString::number(1000 + i)}));
-        if (sims.back()->Path().isEmpty()) {
-            state.SkipWithError("r52sim did not start");
-            return;
-        }
-        ports << sims.back()->Path();
+    const TPacedSims sims(AdminCode, devices, 1000);
+    if (sims.Paths().isEmpty()) {
+        state.SkipWithError("r52sim did not start");
+        return;
     }
-    for (auto _ : state) {
-        std::atomic<int> failed = 0;
-        QElapsedTimer timer;
-        timer.start();
-        r52::RunOnPorts(ports, ResponseTimeoutMs, [&failed](int, r52::TDeviceSession& session) {
-            if (!WriteOnce(session))
-                ++failed;
-        });
-        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) * 1e-9);
-        if (failed > 0) {
-            state.SkipWithError("a write failed");
-            return;
-        }
-    }
+    r52::bench::TimeEach(
+        state,
+        [&sims] {
+            std::atomic<int> failed = 0;
+            r52::RunOnPorts(sims.Paths(), ResponseTimeoutMs,
+                            [&failed](int, r52::TDeviceSession& session) {
+                                if (!WriteOnce(session))
+                                    ++failed;
+                            });
+            return failed == 0;
+        },
+        "a write failed");
     state.counters["devices"] = devices;
 }
 
-void FourDevices(benchmark::State& state) {
-    Measure(state, 4);
-}
-void OneDevice(benchmark::State& state) {
-    Measure(state, 1);
-}
+[[maybe_unused]] const bool Registered =
+    r52::bench::RegisterFourAgainstOne("MultiPortWrite", Measure);
 
 } // namespace
-
-// A run takes seconds of line time; a few iterations average the scheduler out.
-BENCHMARK(FourDevices)
-    ->Name("MultiPortWrite/4_devices")
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(OneDevice)
-    ->Name("MultiPortWrite/baseline")
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);

@@ -5,17 +5,14 @@
 #include "paced_sim.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <memory>
-#include <vector>
 
 namespace {
 
-using r52::bench::TPacedSim;
+using r52::bench::TPacedSims;
 
 constexpr int RunBoundMs = 600000; // only a hang reaches it
 const QByteArray AdminCode = "1234";
@@ -37,17 +34,15 @@ bool RunCli(const QStringList& args, const QString& dataHome) {
 
 void Measure(benchmark::State& state, int devices) {
     QTemporaryDir dir;
-    std::vector<std::unique_ptr<TPacedSim>> sims;
+    const TPacedSims sims(AdminCode, devices, 2000);
+    if (sims.Paths().isEmpty()) {
+        state.SkipWithError("r52sim did not start");
+        return;
+    }
     QStringList ports;
     QByteArray sheet = "device.serial,network1.accountId\n";
     for (int i = 0; i < devices; ++i) {
-        sims.push_back(std::make_unique<TPacedSim>(
-            AdminCode, QStringList{"--serial", QString::number(2000 + i)}));
-        if (sims.back()->Path().isEmpty()) {
-            state.SkipWithError("r52sim did not start");
-            return;
-        }
-        ports << QStringLiteral("--port") << sims.back()->Path();
+        ports << QStringLiteral("--port") << sims.Paths().at(i);
         sheet += QByteArray::number(2000 + i) + ',' + QByteArray::number(100 + i) + '\n';
     }
     const QString templ = dir.filePath(QStringLiteral("base.cfg"));
@@ -61,36 +56,11 @@ void Measure(benchmark::State& state, int devices) {
     sheetFile.close();
     const QStringList args =
         QStringList{"provision", "--template", templ, "--sheet", sheetPath} + ports;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        const bool ok = RunCli(args, dir.path());
-        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) * 1e-9);
-        if (!ok) {
-            state.SkipWithError("provisioning failed");
-            return;
-        }
-    }
+    r52::bench::TimeEach(
+        state, [&args, &dir] { return RunCli(args, dir.path()); }, "provisioning failed");
     state.counters["devices"] = devices;
 }
 
-void FourDevices(benchmark::State& state) {
-    Measure(state, 4);
-}
-void OneDevice(benchmark::State& state) {
-    Measure(state, 1);
-}
+[[maybe_unused]] const bool Registered = r52::bench::RegisterFourAgainstOne("Provision", Measure);
 
 } // namespace
-
-// A run takes seconds of line time; a few iterations average the scheduler out.
-BENCHMARK(FourDevices)
-    ->Name("Provision/4_devices")
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(OneDevice)
-    ->Name("Provision/baseline")
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
