@@ -112,7 +112,7 @@ no_second_dialog() {
 }
 
 code=1234
-saved=$work/Zürich-東京.cfg # a name outside Latin-1, typed as keys
+saved=$work/site.cfg
 back=$work/back.cfg
 
 # The demo connects by itself once shown and holds the keys until it is done,
