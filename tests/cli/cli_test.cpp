@@ -1200,7 +1200,7 @@ TEST_F(CliTest, SignalDuringTheFrames_IsHeldUntilTheyAreDone) {
         for (std::size_t i = 0; i < c.sent.size(); ++i) {
             cli.Signal(c.sent[i]);
             if (i + 1 < c.sent.size()) {
-                ASSERT_TRUE(cli.WaitFor("stopping once the settings frames", true));
+                ASSERT_TRUE(cli.WaitFor("stopping once the writes in progress", true));
             }
         }
         const CliRun run = cli.Finish();
@@ -1212,6 +1212,25 @@ TEST_F(CliTest, SignalDuringTheFrames_IsHeldUntilTheyAreDone) {
         EXPECT_TRUE(run.err.contains("r52cli write " + backup + " --port " + port))
             << Describe(run);
     }
+}
+
+// Ctrl+C while the settings are read back: the write finishes its read back
+// and its journal record before the program stops.
+TEST_F(CliTest, SignalDuringTheReadBack_WaitsForTheVerifyAndTheJournalRecord) {
+    test::SimProcess sim;
+    const QString port = StartSim(sim, {"--paced"}); // the read back takes half a second
+    ReadDevice(port, "a.cfg");
+    RunningCli cli({"write", "--port", port, Path("a.cfg")}, "5678");
+    ASSERT_TRUE(cli.WaitFor("reading them back to compare"));
+    cli.Signal(SIGINT);
+    const CliRun run = cli.Finish();
+    EXPECT_EQ(run.exitCode, 0) << Describe(run);
+    EXPECT_TRUE(run.out.contains("Verified: the settings read back equal those written."))
+        << Describe(run);
+    EXPECT_TRUE(run.err.contains("Stopped by signal 2 once the writes in progress were done."))
+        << Describe(run);
+    const CliRun journal = RunCli({"journal"});
+    EXPECT_TRUE(journal.out.contains("written, verify passed")) << Describe(journal);
 }
 
 TEST_F(CliTest, OutputThatCannotBeWritten_IsAFailure) {
