@@ -1,10 +1,11 @@
 #pragma once
 
-// Ctrl+C and SIGTERM while a settings write's two frames are on their way.
-// Ending the program between the frames would leave the device with half of
-// the new settings, so the first such signal is held until the frames are
-// done; a second one ends the program at once, saying what the device may
-// hold. Outside the frames the signals end the program as usual.
+// Ctrl+C and SIGTERM while a settings write is under way. Ending the program
+// between the frames would leave the device with half of the new settings,
+// and after them the write would be missing from the journal, so the first
+// such signal is held until the write is done and recorded; a second one ends
+// the program at once, saying what the device may hold. Outside a write the
+// signals end the program as usual.
 
 #include <QByteArray>
 

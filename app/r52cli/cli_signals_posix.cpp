@@ -21,8 +21,8 @@ std::unique_ptr<std::atomic<const char*>[]> g_notes;
 int g_ports = 0;
 
 constexpr char kHeldNote[] =
-    "\nr52cli: stopping once the settings frames on their way are done (a second signal stops "
-    "at once and may leave the device partly written).\n";
+    "\nr52cli: stopping once the writes in progress are done and recorded (a second signal "
+    "stops at once and may leave the device partly written).\n";
 constexpr char kWatchNote[] =
     "\nr52cli: stopping once the devices in progress are done (a second signal stops at once "
     "and may leave a device partly written).\n";

@@ -8,6 +8,17 @@
 
 namespace r52::cli {
 
+namespace {
+
+// A frame that got no acknowledgement but may have been taken: the line was
+// lost, no answer came, or the answer came damaged (a refusal was not taken).
+bool MayHaveTaken(const QString& key) {
+    return key == QLatin1String(workflow_key::NoResponse) || key == u"ErrorPortLost" ||
+           key == u"ErrorCRC";
+}
+
+} // namespace
+
 QString KeepBackup(const TBackupStore& backups, const TDeviceReadout& device,
                    const QByteArray& code, TWriteStatus& status) {
     QString error;
@@ -42,6 +53,11 @@ bool SendFrames(const TWritePlace& place, TDeviceSession& session, const TDevice
     result.detail = session.Detail();
     if (result.acceptedFrames == 0) {
         status = {ExitDevice, session.ErrorKey(), session.Detail()};
+        if (MayHaveTaken(session.ErrorKey()))
+            status.detail += QStringLiteral("%1No answer came to the first settings frame: the "
+                                            "device may hold part of the new settings.\n%2")
+                                 .arg(status.detail.isEmpty() ? QString() : QStringLiteral("\n"),
+                                      place.restoreHint);
         return false;
     }
     status = {ExitPartlyWritten, QString::fromLatin1(workflow_key::PartlyWritten),

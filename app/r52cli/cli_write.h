@@ -48,7 +48,9 @@ struct TWritePlace {
 // Says where the backup is, then sends the image's two frames; the caller
 // holds the signals. `result` gets the frames the device took and, when not
 // both, the session's failure. A first frame refused fails `status` with the
-// session's key (ExitDevice), a second one as a partly written device
+// session's key (ExitDevice); left unanswered (the line lost, no answer, a
+// damaged answer) it may have been taken, and the detail says so and ends
+// with the restore hint. A second one fails as a partly written device
 // (ExitPartlyWritten) whose detail ends with the restore hint. True when the
 // device took both.
 bool SendFrames(const TWritePlace& place, TDeviceSession& session, const TDeviceFrame& image,

@@ -171,12 +171,11 @@ TWritePlace Place(const WriteJob& job, int index, const QString& backup) {
     return {job.ports.at(index), Prefix(job, index), backup, RestoreHint(job, index, backup)};
 }
 
-// The two frames, with Ctrl+C and SIGTERM held from the backup's line to the
-// end of the second frame. A failure after the first frame was taken is a
-// partly written device: its own status, and how to undo it.
-TWriteResult WriteFrames(const WriteJob& job, int index, const TWritePlace& place,
-                         TDeviceSession& session, const TDeviceFrame& image, PortReport& r) {
-    const TWriteHold hold(index, StopNote(place, job.partlyText));
+// The two frames; nothing goes out once a signal is held. A failure after
+// the first frame was taken is a partly written device: its own status, and
+// how to undo it.
+TWriteResult WriteFrames(const WriteJob& job, const TWritePlace& place, TDeviceSession& session,
+                         const TDeviceFrame& image, PortReport& r) {
     const bool stopping = TWriteHold::Stopping();
     TWriteResult result;
     if (stopping || !QFileInfo::exists(place.backup)) {
@@ -230,13 +229,20 @@ void WriteAndJournal(const WriteJob& job, int index, TDeviceSession& session,
     TJournalRecord record = NewJournalRecord(device.info, QLatin1String(journal_source::Cli));
     const TWritePlace place =
         Place(job, index, KeepBackup(job.backups, device, job.codes.device, r));
+    // Ctrl+C and SIGTERM wait from the backup to the journal record: a device
+    // stopped between its frames would be half written, and one written but
+    // stopped before its record would be missing from the journal.
+    const TWriteHold hold(index, StopNote(place, job.partlyText));
     TWriteResult result;
     if (!place.backup.isEmpty())
-        result = WriteFrames(job, index, place, session, plan.image, r);
+        result = WriteFrames(job, place, session, plan.image, r);
     if (result.acceptedFrames == 2) {
-        if (job.verify && !TWriteHold::Stopping())
+        if (job.verify && !TWriteHold::Stopping()) {
+            Say(job, index,
+                QStringLiteral("Both settings frames were taken; reading them back to compare."));
             CheckWritten(place, session, MakeConfigView(device, job.codes.device), plan.image,
                          job.codes.device, result, r);
+        }
         if (result.Succeeded())
             SayWritten(job, index, plan, changes, result.verify.result);
     }
@@ -401,7 +407,7 @@ int RunWrite(const QStringList& args) {
     });
     const int status = PrintReports(port->ports, reports);
     if (HeldSignal() != 0)
-        PrintErr(QStringLiteral("Stopped by signal %1 once the frames on their way were done.")
+        PrintErr(QStringLiteral("Stopped by signal %1 once the writes in progress were done.")
                      .arg(HeldSignal()));
     return status;
 }

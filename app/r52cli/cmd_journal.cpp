@@ -56,7 +56,8 @@ int RunJournal(const QStringList& args) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Lists the journal of settings writes (window, r52cli and provisioning), "
-                       "oldest first, from %1. A damaged line is reported and skipped.")
+                       "in the order written (oldest first unless the clock was set back), "
+                       "from %1. A damaged line is reported and skipped.")
             .arg(TWriteJournal::DefaultPath()));
     parser.addOption({QStringLiteral("serial"),
                       QStringLiteral("Only the writes to the device with serial number <N>."),

@@ -8,7 +8,9 @@
 #include "settings/port_jobs.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
+#include <unistd.h>
 #include <vector>
 
 namespace r52::cli {
@@ -119,10 +121,13 @@ bool ObtainCodes(const QCommandLineParser& parser, const OpenConfigResult& templ
     return true;
 }
 
-// Every port at once; each result is printed as its device ends.
+// Every port at once; each result is printed as its device ends. The first
+// signal is held for the whole run: a device whose frames went out finishes
+// its read back, journal record and log line; the others send nothing.
 int ProvisionPorts(const TProvisionPlan& plan, const PortOptions& ports, TResultsLog* log) {
     const auto n = static_cast<std::size_t>(ports.ports.size());
     PrepareWriteHold(static_cast<int>(n));
+    const int wakeFd = HoldFirstSignal(); // open until the end: the handler writes to it
     TServedSerials served;
     std::vector<TDeviceResult> results(n);
     std::vector<char> logged(n, 1);
@@ -134,9 +139,30 @@ int ProvisionPorts(const TProvisionPlan& plan, const PortOptions& ports, TResult
     const int status =
         PrintSummary(results, std::find(logged.begin(), logged.end(), 0) != logged.end());
     if (HeldSignal() != 0)
-        PrintErr(QStringLiteral("Stopped by signal %1 once the frames on their way were done.")
+        PrintErr(QStringLiteral("Stopped by signal %1 once the devices in progress were done.")
                      .arg(HeldSignal()));
+    if (wakeFd >= 0)
+        ::close(wakeFd);
     return status;
+}
+
+// The results log, unless it is the sheet or the template itself (its lines
+// would land in them). False, having said why, when it cannot be used.
+bool OpenLog(const QString& path, const QStringList& inputs, TResultsLog& log) {
+    const QString target = QFileInfo(path).canonicalFilePath();
+    for (const QString& input : inputs) {
+        if (!target.isEmpty() && target == QFileInfo(input).canonicalFilePath()) {
+            PrintErr(QStringLiteral("--log %1 is the file %2 itself; give the results log a "
+                                    "file of its own. Nothing was sent.")
+                         .arg(path, input));
+            return false;
+        }
+    }
+    QString error;
+    if (log.Open(path, error))
+        return true;
+    PrintErr(QStringLiteral("Cannot write the results log %1; nothing was sent.").arg(error));
+    return false;
 }
 
 } // namespace
@@ -176,12 +202,9 @@ int RunProvision(const QStringList& args) {
     plan.watching = watch;
     plan.partlyText = KeyMessage(QString::fromLatin1(workflow_key::PartlyWritten));
     TResultsLog log;
-    QString error;
     const bool logging = parser.isSet(QStringLiteral("log"));
-    if (logging && !log.Open(parser.value(QStringLiteral("log")), error)) {
-        PrintErr(QStringLiteral("Cannot write the results log %1; nothing was sent.").arg(error));
+    if (logging && !OpenLog(parser.value(QStringLiteral("log")), {sheetPath, templPath}, log))
         return ExitFile;
-    }
     TResultsLog* logTo = logging ? &log : nullptr;
     if (watch)
         return WatchAndProvision(plan, ports->ports, ports->timeoutMs, fromStdin, logTo);

@@ -3,7 +3,9 @@
 #include "cli_common.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <memory>
 
 using namespace r52::cli;
@@ -72,6 +74,15 @@ int main(int argc, char** argv) {
     const bool report = argc > 1 && qstrcmp(argv[1], "report") == 0;
     if (report && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The GUI application looks for a sandbox's marker in the runtime folder
+    // and, without XDG_RUNTIME_DIR, warns on standard error; an empty private
+    // folder of this run's own (gone when it ends) keeps the report quiet.
+    std::unique_ptr<QTemporaryDir> runtimeDir;
+    if (report && qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        runtimeDir = std::make_unique<QTemporaryDir>();
+        if (runtimeDir->isValid())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir->path()));
+    }
     const std::unique_ptr<QCoreApplication> app =
         report ? std::make_unique<QGuiApplication>(argc, argv)
                : std::make_unique<QCoreApplication>(argc, argv);

@@ -1,5 +1,7 @@
 #include "settings/provision_sheet.h"
 
+#include "settings/access_code.h"
+
 #include <QStringDecoder>
 #include <map>
 
@@ -101,6 +103,17 @@ QString Decoded(const QByteArray& bytes, bool& ok) {
     return text;
 }
 
+// Sheet text as a terminal may show it: control characters (line breaks,
+// the escape of a terminal sequence) as \xNN.
+QString Visible(const QString& text) {
+    QString out;
+    for (const QChar c : text)
+        out += c.category() == QChar::Other_Control
+                   ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
+                   : QString(c);
+    return out;
+}
+
 bool NeedsQuotes(const QString& field) {
     return field.contains(u',') || field.contains(u'"') || field.contains(u'\n') ||
            field.contains(u'\r') || field.startsWith(u' ') || field.endsWith(u' ');
@@ -117,6 +130,12 @@ std::vector<TSheetProblem> HeaderProblems(const QStringList& header, const TConf
                             {},
                             QStringLiteral("the header has no column \"%1\" naming each device")
                                 .arg(QLatin1String(SheetSerialColumn))});
+    // Two serial columns would leave it open which one names the device.
+    if (header.count(QLatin1String(SheetSerialColumn)) > 1)
+        problems.push_back({row,
+                            QLatin1String(SheetSerialColumn),
+                            {},
+                            QStringLiteral("the column is given twice")});
     QStringList seen;
     for (const QString& column : header) {
         if (column == QLatin1String(SheetSerialColumn))
@@ -164,10 +183,17 @@ std::vector<TSheetProblem> ApplyRow(const QStringList& header, const QStringList
     }
     const TSettingsImage base = templ.settings;
     for (const TFieldRefusal& r : SetFields(templ, out.cells, defaults)) {
-        // An access code is never shown, not even a refused one.
+        // An access code is never shown, not even a refused one, nor a
+        // character of it.
         const bool code = r.name == u"settings.adminCode" || r.name == u"settings.userCode";
-        problems.push_back({row, r.name, code ? QString() : r.value,
-                            code ? r.reason + QStringLiteral(" (codes are not shown)") : r.reason});
+        if (!code) {
+            problems.push_back({row, r.name, r.value, r.reason});
+            continue;
+        }
+        QString reason = r.reason;
+        if (const QString bad = UnstorableCodeChar(r.value); !bad.isEmpty())
+            reason.replace(u'"' + bad + u'"', QStringLiteral("a character"));
+        problems.push_back({row, r.name, {}, reason + QStringLiteral(" (codes are not shown)")});
     }
     out.settings = templ.settings;
     templ.settings = base;
@@ -203,9 +229,9 @@ QString SheetProblemText(const TSheetProblem& p) {
         return p.reason;
     QString where = QStringLiteral("row %1").arg(p.row);
     if (!p.column.isEmpty())
-        where += QStringLiteral(", column %1").arg(p.column);
+        where += QStringLiteral(", column %1").arg(Visible(p.column));
     if (!p.value.isNull())
-        where += QStringLiteral(", value \"%1\"").arg(p.value);
+        where += QStringLiteral(", value \"%1\"").arg(Visible(p.value));
     return where + QStringLiteral(": ") + p.reason;
 }
 

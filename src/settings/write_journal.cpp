@@ -84,6 +84,18 @@ bool Fields(const QJsonObject& o, TJournalRecord& r, QString& error) {
     return true;
 }
 
+// The next line of `file`, or nothing with `tooLong` set when it holds more
+// than MaxLineBytes: its rest is skipped, so the lines after keep their numbers.
+QByteArray NextLine(QFile& file, bool& tooLong) {
+    QByteArray line = file.readLine(MaxLineBytes);
+    tooLong = false;
+    while (!line.endsWith('\n') && !file.atEnd()) {
+        tooLong = true;
+        line = file.readLine(MaxLineBytes);
+    }
+    return tooLong ? QByteArray() : line;
+}
+
 } // namespace
 
 std::vector<TJournalChange> JournalChanges(const std::vector<TSettingChange>& changes) {
@@ -200,8 +212,12 @@ TJournalContents TWriteJournal::Read(const QString& serial) const {
     }
     int number = 0;
     while (!file.atEnd()) {
-        const QByteArray line = file.readLine(MaxLineBytes).trimmed();
+        bool tooLong = false;
+        const QByteArray line = NextLine(file, tooLong).trimmed();
         ++number;
+        if (tooLong)
+            contents.damaged.push_back(
+                {number, QStringLiteral("longer than %1 bytes; no record is").arg(MaxLineBytes)});
         if (line.isEmpty())
             continue;
         QString error;

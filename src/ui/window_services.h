@@ -43,6 +43,9 @@ signals:
     // an opened file).
     void SettingsAboutToLoad(bool fromDevice);
     void SettingsLoaded(bool fromDevice);
+    // A finished write in the user's words, for the status bar: the last
+    // frame's progress would otherwise be the last word.
+    void Outcome(const QString& text);
 };
 
 // What a page uses: the in-memory tables, the catalogues, the reporting

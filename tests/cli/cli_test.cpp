@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -227,7 +228,8 @@ TEST_F(CliTest, WrongCodes_FailWithTheirKeys) {
 // The simulator answers a fixed number of requests and then stays silent or
 // goes away, so the write ends at its first or its second
 // frame. One that ends at the second leaves the device with half of the new
-// settings: its own status, and the backup that undoes it. The short time-out
+// settings: its own status, and the backup that undoes it. One that ends at
+// the first may have left it so as well: it names the backup too. The short time-out
 // still leaves a loaded machine ample time for the answers that come.
 TEST_F(CliTest, WriteThatEndsWithoutAcknowledgement_FailsWithItsKey) {
     const int beforeWrite = RequestsBeforeWrite("a.cfg");
@@ -257,8 +259,10 @@ TEST_F(CliTest, WriteThatEndsWithoutAcknowledgement_FailsWithItsKey) {
         EXPECT_EQ(run.err.contains("[ErrorPartlyWritten]"), partly) << Describe(run);
         const QString backup = BackupPathOf(run);
         ASSERT_FALSE(backup.isEmpty()) << Describe(run);
-        EXPECT_EQ(run.err.contains("r52cli write " + backup + " --port " + port),
-                  partly || c.exitCode == 5)
+        // A first frame left unanswered may have been taken all the same.
+        EXPECT_TRUE(run.err.contains("r52cli write " + backup + " --port " + port))
+            << Describe(run);
+        EXPECT_EQ(run.err.contains("the device may hold part of the new settings"), c.exitCode == 1)
             << Describe(run);
     }
 }
@@ -1196,7 +1200,7 @@ TEST_F(CliTest, SignalDuringTheFrames_IsHeldUntilTheyAreDone) {
         for (std::size_t i = 0; i < c.sent.size(); ++i) {
             cli.Signal(c.sent[i]);
             if (i + 1 < c.sent.size()) {
-                ASSERT_TRUE(cli.WaitFor("stopping once the settings frames", true));
+                ASSERT_TRUE(cli.WaitFor("stopping once the writes in progress", true));
             }
         }
         const CliRun run = cli.Finish();
@@ -1208,6 +1212,25 @@ TEST_F(CliTest, SignalDuringTheFrames_IsHeldUntilTheyAreDone) {
         EXPECT_TRUE(run.err.contains("r52cli write " + backup + " --port " + port))
             << Describe(run);
     }
+}
+
+// Ctrl+C while the settings are read back: the write finishes its read back
+// and its journal record before the program stops.
+TEST_F(CliTest, SignalDuringTheReadBack_WaitsForTheVerifyAndTheJournalRecord) {
+    test::SimProcess sim;
+    const QString port = StartSim(sim, {"--paced"}); // the read back takes half a second
+    ReadDevice(port, "a.cfg");
+    RunningCli cli({"write", "--port", port, Path("a.cfg")}, "5678");
+    ASSERT_TRUE(cli.WaitFor("reading them back to compare"));
+    cli.Signal(SIGINT);
+    const CliRun run = cli.Finish();
+    EXPECT_EQ(run.exitCode, 0) << Describe(run);
+    EXPECT_TRUE(run.out.contains("Verified: the settings read back equal those written."))
+        << Describe(run);
+    EXPECT_TRUE(run.err.contains("Stopped by signal 2 once the writes in progress were done."))
+        << Describe(run);
+    const CliRun journal = RunCli({"journal"});
+    EXPECT_TRUE(journal.out.contains("written, verify passed")) << Describe(journal);
 }
 
 TEST_F(CliTest, OutputThatCannotBeWritten_IsAFailure) {
@@ -1340,9 +1363,36 @@ TEST_F(CliTest, ReportFromTheDevice_AsksTheCodeAsReadDoesAndMakesAPdf) {
     EXPECT_GE(PdfPageCount(pdf), 2);
 }
 
+// A file name with HTML's special characters and text beyond Latin-1 reaches
+// the report as text; without XDG_RUNTIME_DIR nothing is said on standard
+// error; a report written through a link lands in the linked file.
+TEST_F(CliTest, ReportOfAFileWithAHostileName_EscapesItAndSaysNothingElse) {
+    const QString name =
+        QString::fromUtf8("東京 <script>alert(1)</script>'s & \"Łódź\" 😀.cfg").replace(u'/', u'_');
+    ASSERT_TRUE(SaveConfigFile(Path(name), test::SampleParts()).isEmpty());
+    ASSERT_TRUE(WriteAll(Path("kept.html"), "kept"));
+    ASSERT_TRUE(QFile::link(Path("kept.html"), Path("link.html")));
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const CliRun html = RunCli({"report", Path(name), "--out", Path("link.html")});
+    const CliRun pdf = RunCli({"report", Path(name), "--out", Path("site.pdf")});
+    if (!runtime.isEmpty())
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    for (const CliRun* run : {&html, &pdf}) {
+        EXPECT_EQ(run->exitCode, 0) << Describe(*run);
+        EXPECT_TRUE(run->err.isEmpty()) << Describe(*run);
+    }
+    EXPECT_TRUE(QFileInfo(Path("link.html")).isSymLink());
+    const QString text = QString::fromUtf8(ReadAll(Path("kept.html")));
+    EXPECT_TRUE(text.contains(name.toHtmlEscaped())) << text.left(600).toStdString();
+    EXPECT_FALSE(text.contains("<script>")) << text.left(600).toStdString();
+    EXPECT_TRUE(ReadAll(Path("site.pdf")).startsWith("%PDF-1."));
+}
+
 TEST_F(CliTest, ReportUsageErrors_WriteNothing) {
     ASSERT_TRUE(SaveConfigFile(Path("site.cfg"), test::SampleParts()).isEmpty());
     ASSERT_TRUE(WriteAll(Path("site.txt"), "kept"));
+    ASSERT_TRUE(QDir().mkpath(Path("folder.pdf")));
     const struct {
         QStringList args;
         int exit;
@@ -1353,6 +1403,8 @@ TEST_F(CliTest, ReportUsageErrors_WriteNothing) {
         {{"report", Path("site.cfg"), "--out", Path("a.pdf"), "--lang", "fr"}, 2},
         {{"report", Path("missing.cfg"), "--out", Path("a.pdf")}, 3},
         {{"report", Path("site.cfg"), "--out", Path("no/such/folder/a.pdf")}, 3},
+        {{"report", Path("site.cfg"), "--out", Path("folder.pdf")}, 3},
+        {{"report", Path("site.cfg"), "--out", Path("site.txt/a.html")}, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());

@@ -390,6 +390,10 @@ TEST_F(ProvisionTest, CtrlCDuringWatch_FinishesTheDeviceInProgress) {
 TEST_F(ProvisionTest, UsageAndFileErrors_SayWhatIsWrong) {
     StartSims(1);
     WriteSheet("dup.csv", "device.serial,network1.power\n1001,2\n1001,3\n");
+    WriteSheet("sites.csv", "device.serial,network1.power\n1001,2\n");
+    ASSERT_TRUE(QFile::link(Path("base.cfg"), Path("link.cfg")));
+    const QByteArray sheet = test::ReadAll(Path("sites.csv"));
+    const QByteArray templ = test::ReadAll(Path("base.cfg"));
     const struct {
         const char* scenario;
         QStringList args;
@@ -405,6 +409,12 @@ TEST_F(ProvisionTest, UsageAndFileErrors_SayWhatIsWrong) {
         {"missing sheet", Provision("none.csv", {"--port", ports_[0]}), 3, "none.csv"},
         {"serial twice", Provision("dup.csv", {"--port", ports_[0]}), 3,
          "row 3, column device.serial, value \"1001\": the serial number is on row 2 already"},
+        {"log is the sheet",
+         Provision("sites.csv", {"--port", ports_[0], "--log", Path("sites.csv")}), 3,
+         "give the results log a file of its own. Nothing was sent."},
+        {"log is the template through a link",
+         Provision("sites.csv", {"--port", ports_[0], "--log", Path("link.cfg")}), 3,
+         "give the results log a file of its own. Nothing was sent."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scenario);
@@ -413,6 +423,89 @@ TEST_F(ProvisionTest, UsageAndFileErrors_SayWhatIsWrong) {
         EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << Describe(run);
     }
     EXPECT_TRUE(Backups().isEmpty());
+    EXPECT_EQ(test::ReadAll(Path("sites.csv")), sheet) << "results landed in the sheet";
+    EXPECT_EQ(test::ReadAll(Path("base.cfg")), templ) << "results landed in the template";
+}
+
+// The line lost in the middle of a device's reply (the simulator ends after
+// half of it): to the first settings frame, to the second, to the read back.
+// No run is a success; the result line, the status, the log line and the
+// journal say what happened and name the backup with the way back.
+TEST_F(ProvisionTest, LineLostMidWriteOrMidVerify_NamesTheOutcomeAndTheBackup) {
+    StartSims(1);
+    const int32_t start = base_.AccountId(Net::Net1);
+    WriteSheet("sites.csv",
+               QStringLiteral("device.serial,network1.accountId\n2009,%1\n2010,%1\n2011,%1\n")
+                   .arg(start + 7));
+    // Requests 1 to 8 read the device; 9 and 10 are the settings frames.
+    const struct {
+        int request;
+        int exit;
+        const char* outcome; // in the result line and the log
+        const char* says;
+        const char* journal;
+    } cases[] = {
+        {9, 1, "failed", "the device may hold part of the new settings", "  failed"},
+        {10, 4, "partly written", "The second frame failed", "  partly written"},
+        {11, 5, "verify failed", "The settings could not be read back",
+         "  verify failed (not read back)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        const QString serial = QString::number(2000 + c.request);
+        test::SimProcess sim;
+        ASSERT_TRUE(sim.Start({"--serial", serial, "--admin-code", "1234", "--exit-after",
+                               QString::number(c.request)}))
+            << sim.Error().toStdString();
+        const CliRun run =
+            RunCli(Provision("sites.csv", {"--port", sim.PortPath(), "--log", Path("out.csv")}));
+        EXPECT_EQ(run.exitCode, c.exit) << Describe(run);
+        EXPECT_FALSE(run.out.contains("provisioned")) << Describe(run);
+        const QString head = QStringLiteral("serial number %1: %2: ").arg(serial, c.outcome);
+        EXPECT_TRUE(run.err.contains(head)) << Describe(run);
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << Describe(run);
+        const QStringList backups = Backups().filter(QRegularExpression("^" + serial + "_"));
+        ASSERT_EQ(backups.size(), 1);
+        const QString hint = QStringLiteral("To put them back: r52cli write '%1'")
+                                 .arg(Path("data/R52config/backups/" + backups[0]));
+        EXPECT_TRUE(run.err.contains(hint)) << Describe(run);
+        const QStringList log = LogLines("out.csv").filter("," + serial + ",");
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].contains(QStringLiteral(",%1,R52C,%2,").arg(serial, c.outcome)))
+            << log[0].toStdString();
+        EXPECT_TRUE(log[0].contains(hint)) << log[0].toStdString();
+        const CliRun journal = RunCli({"journal", "--serial", serial});
+        EXPECT_TRUE(journal.out.contains(sim.PortPath() + QLatin1String(c.journal)))
+            << Describe(journal);
+        EXPECT_TRUE(
+            journal.out.contains("  backup: " + Path("data/R52config/backups/") + backups[0]))
+            << Describe(journal);
+    }
+}
+
+// Ctrl+C once the frames are out, while the settings are read back (not
+// watching): the device finishes, read back, journal record and log line,
+// and the run says it was stopped.
+TEST_F(ProvisionTest, CtrlCDuringTheReadBack_FinishesTheDeviceAndItsRecords) {
+    StartSims(1, {"--paced"});
+    const int32_t start = base_.AccountId(Net::Net1);
+    WriteSheet("sites.csv",
+               QStringLiteral("device.serial,network1.accountId\n1001,%1\n").arg(start + 4));
+    RunningCli cli(Provision("sites.csv", {"--port", ports_[0], "--log", Path("out.csv")}));
+    ASSERT_TRUE(cli.WaitFor(ports_[0] + ": Written (row 2)")) << cli.Out().toStdString();
+    cli.Signal(SIGINT);
+    const CliRun run = cli.Finish();
+    EXPECT_EQ(run.exitCode, 0) << Describe(run);
+    EXPECT_TRUE(run.out.contains("serial number 1001: provisioned and verified.")) << Describe(run);
+    EXPECT_TRUE(run.err.contains("Stopped by signal 2 once the devices in progress were done."))
+        << Describe(run);
+    const QStringList log = LogLines("out.csv");
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains(ports_[0] + ",1001,R52C,provisioned,yes,")) << log[0].toStdString();
+    const CliRun journal = RunCli({"journal", "--serial", "1001"});
+    EXPECT_TRUE(journal.out.contains("provisioning " + ports_[0] + "  written, verify passed"))
+        << Describe(journal);
+    EXPECT_EQ(DeviceAccountId(0), start + 4);
 }
 
 } // namespace

@@ -98,6 +98,8 @@ TEST(ProvisionSheetTest, SheetsThatCannotBeRightAreRefusedWhole) {
          "network1.codeKind", "unknown column: cannot be set"},
         {"column twice", "device.serial,network1.power,settings.network1.power\n1,2,3\n", 1,
          "settings.network1.power", "given twice"},
+        {"serial column twice", "device.serial,network1.power,device.serial\n7,2,8\n", 1,
+         "device.serial", "given twice"},
         {"serial twice", "device.serial,network1.power\n7,2\n8,3\n7,3\n", 4, "device.serial",
          "on row 2 already"},
         {"serial no number", "device.serial,network1.power\nABC,2\n", 2, "device.serial",
@@ -140,16 +142,56 @@ TEST(ProvisionSheetTest, BadCellNamesRowColumnValueAndWhatIsAllowed) {
     EXPECT_TRUE(sheet.rows.empty()) << "no row of a refused sheet may be written";
 }
 
+// A sheet's text reaches the terminal in the problem lines: its control
+// characters (an escape sequence, a line break in a quoted cell) are shown,
+// not sent.
+TEST(ProvisionSheetTest, ControlCharactersOfTheSheetAreShownNotSent) {
+    const struct {
+        QByteArray text;
+        const char* shown;
+    } cases[] = {
+        {"device.serial,\"x\x1b]0;t\x07\"\n5,1\n", "column x\\x1b]0;t\\x07:"},
+        {"device.serial,network1.power\n5,\"\x1b[2J\n2\"\n", "value \"\\x1b[2J\\x0a2\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        TConfigView templ = Template();
+        TProvisionSheet sheet;
+        const auto problems = LoadProvisionSheet(c.text, templ, nullptr, sheet);
+        ASSERT_EQ(problems.size(), 1u);
+        const QString said = SheetProblemText(problems.front());
+        EXPECT_TRUE(said.contains(QLatin1String(c.shown))) << said.toStdString();
+        for (const QChar ch : said)
+            EXPECT_NE(ch.category(), QChar::Other_Control) << said.toStdString();
+    }
+}
+
 TEST(ProvisionSheetTest, RefusedAccessCodeIsNamedButNeverShown) {
-    TConfigView templ = Template();
-    TProvisionSheet sheet;
-    const auto problems =
-        LoadProvisionSheet("device.serial,adminCode\n5,12\n", templ, nullptr, sheet);
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems.front().column, "settings.adminCode");
-    const QString text = SheetProblemText(problems.front());
-    EXPECT_FALSE(text.contains("12")) << text.toStdString();
-    EXPECT_TRUE(text.contains("codes are not shown")) << text.toStdString();
+    // Too short; with characters the device cannot store (not even the
+    // first of them may show).
+    const struct {
+        const char* code;
+        const char* column;
+        const char* hidden;
+    } cases[] = {
+        {"12", "adminCode", "12"},
+        {"東京12", "adminCode", "東"},
+        {"ab😀1", "userCode", "😀"},
+        {"Łódź1", "settings.userCode", "Ł"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        TConfigView templ = Template();
+        TProvisionSheet sheet;
+        const QByteArray text =
+            QByteArray("device.serial,") + c.column + "\n5," + QByteArray(c.code) + "\n";
+        const auto problems = LoadProvisionSheet(text, templ, nullptr, sheet);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems.front().column, "settings." + QString(c.column).remove("settings."));
+        const QString said = SheetProblemText(problems.front());
+        EXPECT_FALSE(said.contains(QString::fromUtf8(c.hidden))) << said.toStdString();
+        EXPECT_TRUE(said.contains("codes are not shown")) << said.toStdString();
+    }
 }
 
 TEST(ProvisionSheetTest, AccountIdOutsideTheProtocolsRangeIsRefused) {

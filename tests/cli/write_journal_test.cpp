@@ -91,6 +91,13 @@ TEST_F(WriteJournalTest, DamagedLines_AreReportedAndSkipped) {
         {"bad change", R"({"time":"2026-12-13T08:10:04Z","serial":"7","outcome":"written",)"
                        R"("changes":[5]})"
                        "\n"},
+        {"binary", QByteArray("\x00\xff\xfe\x80{\"\x00\"}\x1b[2J", 12) + '\n'},
+        {"wrong kinds", R"({"time":20261213,"serial":["7"],"outcome":{"a":1},"changes":"x"})"
+                        "\n"},
+        {"invalid time", R"({"time":"2026-13-45T99:10:04Z","serial":"7","outcome":"written"})"
+                         "\n"},
+        // Longer than any record: read in pieces, it is still one line.
+        {"huge", "{\"error\":\"" + QByteArray(9 * 1024 * 1024, 'x') + "\"}\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,6 +114,52 @@ TEST_F(WriteJournalTest, DamagedLines_AreReportedAndSkipped) {
         EXPECT_EQ(contents.damaged[0].line, 2);
         EXPECT_FALSE(contents.damaged[0].reason.isEmpty());
     }
+}
+
+// A clock set back makes later records carry earlier times: the journal
+// lists them as written, which is the order the writes happened in.
+TEST_F(WriteJournalTest, RecordsOutOfTimeOrder_ListAsWritten) {
+    const TWriteJournal journal(Path());
+    const int hours[] = {9, 7, 8};
+    for (const int hour : hours) {
+        TJournalRecord r = Record(QString::number(hour));
+        r.time.setTime(QTime(hour, 0));
+        AppendOk(journal, r);
+    }
+    const TJournalContents contents = journal.Read();
+    ASSERT_EQ(contents.records.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(contents.records[i].serial, QString::number(hours[i]));
+}
+
+// A cut last line (no newline after it) is named, the records before it kept.
+TEST_F(WriteJournalTest, CutLastLine_IsReportedAndTheRecordsBeforeItKept) {
+    const TWriteJournal journal(Path());
+    AppendOk(journal, Record("1"));
+    AddRaw(JournalLine(Record("2")).left(60));
+    const TJournalContents contents = journal.Read();
+    ASSERT_EQ(contents.records.size(), 1u);
+    ASSERT_EQ(contents.damaged.size(), 1u);
+    EXPECT_EQ(contents.damaged[0].line, 2);
+}
+
+// A journal that is a folder: a clear error for the reader and the writer.
+// One that is a link to a file is followed (it may be kept elsewhere).
+TEST_F(WriteJournalTest, JournalThatIsAFolderOrALink) {
+    ASSERT_TRUE(QDir().mkpath(Path()));
+    const TWriteJournal folder(Path());
+    EXPECT_TRUE(folder.Read().error.contains(Path())) << folder.Read().error.toStdString();
+    QString error;
+    EXPECT_FALSE(folder.Append(Record("1"), error));
+    EXPECT_TRUE(error.contains(Path())) << error.toStdString();
+
+    const QString real = dir_.filePath("elsewhere.jsonl");
+    const QString link = dir_.filePath("link.jsonl");
+    ASSERT_TRUE(QFile::link(real, link));
+    const TWriteJournal linked(link);
+    AppendOk(linked, Record("2"));
+    EXPECT_EQ(TWriteJournal(real).Read().records.size(), 1u);
+    EXPECT_EQ(linked.Read().records.size(), 1u);
 }
 
 // A record cut short without its newline (a full disk) must not swallow the

@@ -218,10 +218,11 @@ TEST_F(KeyboardFlowsTest, F11AsksOnceAndNoChangesNothing) {
 }
 
 // F3: the Open dialog typed into, then the file's own code; one of each.
+// The name holds characters outside Latin-1 and a space, typed as keys.
 TEST_F(KeyboardFlowsTest, F3OpensTheTypedFileAfterOneDialogAndOneCodeQuestion) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_NO_FATAL_FAILURE(ReadWithF7());
-    const QString path = SaveWithF5(QStringLiteral("site.cfg"));
+    const QString path = SaveWithF5(QStringLiteral("Zürich 東京 Łódź.cfg"));
     ASSERT_TRUE(QFile::exists(path));
     ASSERT_TRUE(test::WaitWindowGone());
     user.Forget();

@@ -507,6 +507,8 @@ TEST_F(SettingsFlowTest, WindowWriteIsVerifiedAndJournalled) {
     WaitWindowClosed();
     EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(u'\n').toStdString();
     EXPECT_FALSE(TDevLog::Instance().Lines().filter(QStringLiteral("Verify passed.")).isEmpty());
+    // The status bar's last word is the outcome, not the read-back's last frame.
+    EXPECT_EQ(Child<QLabel>("NoLangLinkProgressLab")->text(), T("writeVerifiedNote"));
     const TJournalContents journal = form->SafeWrite().Journal().Read();
     ASSERT_EQ(journal.records.size(), 1u);
     const TJournalRecord& r = journal.records[0];
@@ -555,6 +557,7 @@ TEST_F(SettingsFlowTest, DeviceThatChangesAByteGivesTheVerifyErrorInTheWindow) {
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1].verify, "skipped");
     EXPECT_EQ(records[1].outcome, "written");
+    EXPECT_EQ(Child<QLabel>("NoLangLinkProgressLab")->text(), T("writeDoneNote"));
 }
 
 TEST_F(SettingsFlowTest, CancelledAccessCodeEndsTheReadWithoutAnExchange) {

@@ -57,10 +57,22 @@ public:
     // ...) are answered from now on; a dialog without an answer gets Escape.
     void On(const QString& className, Answer answer) { answers_[className] = std::move(answer); }
 
+    // A key press per character; one outside ASCII comes as its text, as an
+    // input method gives it.
+    static void TypeKeys(QWidget& focused, const QString& text) {
+        for (const char32_t c : text.toUcs4()) {
+            if (c < 0x80)
+                QTest::keyClick(&focused, static_cast<char>(c));
+            else
+                QTest::sendKeyEvent(QTest::Click, &focused, Qt::Key_unknown,
+                                    QString::fromUcs4(&c, 1), Qt::NoModifier);
+        }
+    }
+
     // Types `text` and presses Return.
     static Answer Type(const QString& text) {
         return [text](QWidget& focused) {
-            QTest::keyClicks(&focused, text);
+            TypeKeys(focused, text);
             // Keys go to an open completion list first, as it holds the
             // keyboard: Return there closes it, the next one is the dialog's.
             QPointer<QWidget> dialog(focused.window());

@@ -351,6 +351,7 @@ void TMainFormFrm::CreateLink() {
         port_.get(), [this](const TDeviceFrame& record) { DispatchRecord(record, true); });
     link_->SetResponseTimeoutMs(options_.responseTimeoutMs);
     linkProgressLab_->Follow(*link_);
+    connect(events_, &TWindowEvents::Outcome, linkProgressLab_, &TLinkProgressLbl::ShowOutcome);
     connect(link_.get(), &TDataCommunicationT::ShowMessage, this,
             [this](const QString& key) { ShowMessage(T(key)); });
 }

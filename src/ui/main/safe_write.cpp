@@ -195,6 +195,10 @@ TWriteResult TSafeWrite::AfterWrite(const TDeviceFrame& image, const QByteArray&
         DevLog(result.Succeeded() ? QStringLiteral("Verify passed.")
                                   : QStringLiteral("Verify failed: ") + result.detail);
     }
+    if (result.Succeeded())
+        emit form_.Events().Outcome(T(result.verify.result == TVerifyResult::Passed
+                                          ? QStringLiteral("writeVerifiedNote")
+                                          : QStringLiteral("writeDoneNote")));
     AppendToJournal(record, result, JournalErrorText(result.errorKey, result.detail));
     return result;
 }
