@@ -107,14 +107,16 @@ QString NoDisplaySentence(const QStringList& rawArgs, const TEnvironment& env) {
                                    "WAYLAND_DISPLAY is set)"));
 }
 
-QString UnusableDisplaySentence(const TEnvironment& env) {
+QString UnusableDisplaySentence(const TEnvironment& env, const QString& reason) {
     QStringList named;
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         if (!env(name).isEmpty())
             named << QStringLiteral("%1=%2").arg(QLatin1String(name), env(name));
     const QString which =
         named.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(named.join(u' '));
-    return Sentence(QStringLiteral("the graphical display%1 could not be used").arg(which));
+    const QString why = reason.trimmed().section(u'\n', 0, 0);
+    return Sentence(QStringLiteral("the graphical display%1 could not be used%2")
+                        .arg(which, why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)));
 }
 
 } // namespace r52

@@ -31,7 +31,8 @@ using TEnvironment = std::function<QString(const char* name)>;
 // chosen (QT_QPA_PLATFORM or -platform) needs none. Otherwise the one
 // sentence that tells the user what is missing and what to do.
 [[nodiscard]] QString NoDisplaySentence(const QStringList& rawArgs, const TEnvironment& env);
-// The sentence for a display that is named but cannot be used.
-[[nodiscard]] QString UnusableDisplaySentence(const TEnvironment& env);
+// The sentence for a display that is named but cannot be used; `reason`,
+// the window system's complaint, is added in brackets.
+[[nodiscard]] QString UnusableDisplaySentence(const TEnvironment& env, const QString& reason = {});
 
 } // namespace r52

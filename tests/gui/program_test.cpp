@@ -63,6 +63,10 @@ TEST(ProgramTest, WithoutADisplaySaysSoInOneSentenceAndExitsWithOne) {
         EXPECT_EQ(said.count(u'\n'), 0) << said.toStdString();
         EXPECT_TRUE(said.startsWith("r52config cannot open its window")) << said.toStdString();
         EXPECT_TRUE(said.contains("QT_QPA_PLATFORM=offscreen")) << said.toStdString();
+        if (c.env.count("DISPLAY") != 0) {
+            EXPECT_TRUE(said.contains("(could not connect to display :7391)"))
+                << "the window system's reason: " << said.toStdString();
+        }
     }
 }
 
