@@ -36,10 +36,10 @@ struct StartGuard {
 
     static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
         if (type == QtFatalMsg) {
-            // The window system's first complaint says why (e.g. "could not
-            // connect to display :1"); the rest is Qt's plugin boilerplate.
+            // The complaint just before says why (e.g. "could not connect to
+            // display :1"); the fatal one is Qt's plugin boilerplate.
             PrintErr(UnusableDisplaySentence(SystemEnvironment,
-                                             held.empty() ? QString() : held.front().second));
+                                             held.empty() ? QString() : held.back().second));
             std::_Exit(1);
         }
         held.emplace_back(type, text);
