@@ -33,17 +33,20 @@ void PrintErr(const QString& text) {
 struct StartGuard {
     static inline QtMessageHandler previous = nullptr;
     static inline std::vector<std::pair<QtMsgType, QString>> held;
+    // The window system's own complaint (e.g. "could not connect to display
+    // :1"), not the platform plugin's boilerplate around it.
+    static inline QString reason;
 
     static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
         if (type == QtFatalMsg) {
-            // The complaint just before says why (e.g. "could not connect to
-            // display :1"); the fatal one is Qt's plugin boilerplate.
-            PrintErr(UnusableDisplaySentence(SystemEnvironment,
-                                             held.empty() ? QString() : held.back().second));
+            PrintErr(UnusableDisplaySentence(SystemEnvironment, reason));
             std::_Exit(1);
         }
+        const QLatin1String category(context.category ? context.category : "");
+        if (reason.isEmpty() && category.startsWith(QLatin1String("qt.qpa.")) &&
+            category != QLatin1String("qt.qpa.plugin"))
+            reason = text;
         held.emplace_back(type, text);
-        (void)context;
     }
     StartGuard() { previous = qInstallMessageHandler(&Handle); }
     ~StartGuard() {
