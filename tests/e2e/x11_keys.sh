@@ -40,10 +40,24 @@ unset QT_QPA_PLATFORM
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 export LC_ALL=C.UTF-8
 
-"$bin/r52config" --demo >"$work/tool.log" 2>&1 &
-tool=$!
-pids+=($tool)
-
+start_tool() {
+    "$bin/r52config" --demo >"$work/tool.log" 2>&1 &
+    tool=$!
+    pids+=($tool)
+}
+start_tool
+# A display that refuses the tool's first connection (seen now and then on a
+# loaded machine, after the display had answered) gets one more try; the
+# tool's reason stays in the output.
+for _ in $(seq $((limit * 10))); do
+    main_title && break
+    kill -0 "$tool" 2>/dev/null || break
+    sleep 0.1
+done
+if ! kill -0 "$tool" 2>/dev/null && grep -q "cannot open its window" "$work/tool.log"; then
+    echo "note: $(cat "$work/tool.log") Starting it once more." >&2
+    start_tool
+fi
 wait_main_window
 
 # Presses KEY on the main window, then answers each dialog in turn: one
