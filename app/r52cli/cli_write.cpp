@@ -5,6 +5,7 @@
 #include "cli_device.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 namespace r52::cli {
 
@@ -15,6 +16,14 @@ namespace {
 bool MayHaveTaken(const QString& key) {
     return key == QLatin1String(workflow_key::NoResponse) || key == u"ErrorPortLost" ||
            key == u"ErrorCRC";
+}
+
+// A path as one shell word.
+QString ShellWord(const QString& text) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:+@%=-]+$"));
+    if (plain.match(text).hasMatch())
+        return text;
+    return u'\'' + QString(text).replace(QStringLiteral("'"), QStringLiteral("'\\''")) + u'\'';
 }
 
 } // namespace
@@ -28,6 +37,12 @@ QString KeepBackup(const TBackupStore& backups, const TDeviceReadout& device,
     if (backup.isEmpty())
         status = {ExitFile, QString::fromLatin1(backup_key::BackupFailed), error};
     return backup;
+}
+
+QString RestoreHint(const QString& port, const QString& backup) {
+    return QStringLiteral("The device's settings before the write are in %1. To put them back: "
+                          "r52cli write %2 --port %3")
+        .arg(backup, ShellWord(backup), ShellWord(port));
 }
 
 QByteArray StopNote(const TWritePlace& place, const QString& partlyText) {

@@ -2,8 +2,8 @@
 
 // The steps of a settings write that `write` and `provision` share: the
 // backup kept before it, the two frames, the read back, the journal record
-// and the lines that list the changes. Each command words its own restore
-// hint and turns a failed step into its own report.
+// the lines that list the changes, and the way back. Each command turns a
+// failed step into its own report.
 
 #include "settings/backup_store.h"
 #include "settings/change_list.h"
@@ -39,6 +39,10 @@ struct TWritePlace {
 // not be kept; then nothing may be sent.
 [[nodiscard]] QString KeepBackup(const TBackupStore& backups, const TDeviceReadout& device,
                                  const QByteArray& code, TWriteStatus& status);
+
+// How to put `backup` back on the device at `port`, as a command line whose
+// words are quoted for the shell wherever they need it.
+[[nodiscard]] QString RestoreHint(const QString& port, const QString& backup);
 
 // What a second signal prints when it ends the program while the frames are
 // on their way (see TWriteHold); `partlyText` is the translated

@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <algorithm>
 #include <vector>
 
@@ -153,22 +152,9 @@ void Say(const WriteJob& job, int index, const QString& line) {
     PrintOut(Prefix(job, index) + line);
 }
 
-// A path as one shell word.
-QString ShellWord(const QString& text) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:+@%=-]+$"));
-    if (plain.match(text).hasMatch())
-        return text;
-    return u'\'' + QString(text).replace(QStringLiteral("'"), QStringLiteral("'\\''")) + u'\'';
-}
-
-QString RestoreHint(const WriteJob& job, int index, const QString& backup) {
-    return QStringLiteral("The device's settings before the write are in %1. To put them back: "
-                          "r52cli write %2 --port %3")
-        .arg(backup, ShellWord(backup), ShellWord(job.ports.at(index)));
-}
-
 TWritePlace Place(const WriteJob& job, int index, const QString& backup) {
-    return {job.ports.at(index), Prefix(job, index), backup, RestoreHint(job, index, backup)};
+    return {job.ports.at(index), Prefix(job, index), backup,
+            RestoreHint(job.ports.at(index), backup)};
 }
 
 // The two frames; nothing goes out once a signal is held. A failure after

@@ -54,12 +54,6 @@ OpenConfigResult WithRow(const OpenConfigResult& templ, const TSheetRow& row) {
     return file;
 }
 
-QString RestoreHint(const QString& port, const QString& backup) {
-    return QStringLiteral("The device's settings before the write are in %1. To put them back: "
-                          "r52cli write '%1' --port '%2'")
-        .arg(backup, port);
-}
-
 TWritePlace Place(const TDeviceResult& r) {
     return {r.port, r.port + QStringLiteral(": "), r.backup, RestoreHint(r.port, r.backup)};
 }

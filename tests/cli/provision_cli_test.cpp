@@ -287,7 +287,10 @@ TEST_F(ProvisionTest, SecondFrameUnanswered_IsPartlyWrittenWithTheWayBack) {
     ASSERT_TRUE(sim.Start({"--serial", "1001", "--admin-code", "1234", "--user-code", "5678",
                            "--silent-after", QString::number(throughFirstFrame)}))
         << sim.Error().toStdString();
-    const QString port = sim.PortPath();
+    // A port named with a quote and a space: the way back must still be one
+    // command line the shell reads as meant.
+    const QString port = Path("it's port");
+    ASSERT_TRUE(QFile::link(sim.PortPath(), port));
     WriteSheet("sites.csv", QStringLiteral("device.serial,network1.accountId\n1001,%1\n")
                                 .arg(base_.AccountId(Net::Net1) + 1));
     const CliRun run = RunCli(
@@ -299,7 +302,8 @@ TEST_F(ProvisionTest, SecondFrameUnanswered_IsPartlyWrittenWithTheWayBack) {
     const QStringList backups = Backups();
     ASSERT_EQ(backups.size(), 1) << Describe(run);
     const QString backup = Path("data/R52config/backups/") + backups[0];
-    EXPECT_TRUE(run.err.contains("r52cli write '" + backup + "' --port '" + port + "'"))
+    const QString quotedPort = "'" + QString(port).replace("'", "'\\''") + "'";
+    EXPECT_TRUE(run.err.contains("r52cli write " + backup + " --port " + quotedPort))
         << Describe(run);
     const QStringList log = LogLines("out.csv");
     ASSERT_EQ(log.size(), 1);
@@ -466,7 +470,7 @@ TEST_F(ProvisionTest, LineLostMidWriteOrMidVerify_NamesTheOutcomeAndTheBackup) {
         EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << Describe(run);
         const QStringList backups = Backups().filter(QRegularExpression("^" + serial + "_"));
         ASSERT_EQ(backups.size(), 1);
-        const QString hint = QStringLiteral("To put them back: r52cli write '%1'")
+        const QString hint = QStringLiteral("To put them back: r52cli write %1 --port")
                                  .arg(Path("data/R52config/backups/" + backups[0]));
         EXPECT_TRUE(run.err.contains(hint)) << Describe(run);
         const QStringList log = LogLines("out.csv").filter("," + serial + ",");
