@@ -42,8 +42,13 @@ void VerifiedWrite(benchmark::State& state) {
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < WritesPerRun; ++i) {
-            const r52::TWriteResult result = r52::WriteVerified(
-                session, view, device.settingsRecord, AdminCode, /*verify=*/true, {});
+            // As a write does: the two frames, then the read back.
+            r52::TWriteResult result;
+            if (!session.WriteSettingsImage(device.settingsRecord, AdminCode)) {
+                state.SkipWithError("the write failed");
+                return;
+            }
+            r52::VerifyWrite(session.Link(), view, device.settingsRecord, AdminCode, {}, result);
             if (!result.Succeeded() || result.verify.result != r52::TVerifyResult::Passed) {
                 state.SkipWithError("the verified write failed");
                 return;

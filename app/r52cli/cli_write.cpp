@@ -84,7 +84,7 @@ bool SendFrames(const TWritePlace& place, TDeviceSession& session, const TDevice
 bool CheckWritten(const TWritePlace& place, TDeviceSession& session, const TConfigView& before,
                   const TDeviceFrame& image, const QByteArray& code, TWriteResult& result,
                   TWriteStatus& status) {
-    VerifyWrite(session, before, image, code, {}, result);
+    VerifyWrite(session.Link(), before, image, code, {}, result);
     if (result.Succeeded())
         return true;
     status = {ExitVerifyFailed, result.errorKey, result.detail + u'\n' + place.restoreHint};

@@ -119,25 +119,9 @@ QString VerifyFailureDetail(const TVerifyReport& report, const QString& backup) 
     return lines.join(u'\n');
 }
 
-TWriteResult WriteVerified(TDeviceSession& session, const TConfigView& device,
-                           const TDeviceFrame& image, const QByteArray& code, bool verify,
-                           const QString& backup) {
-    TWriteResult result;
-    const bool written = session.WriteSettingsImage(image, code);
-    result.acceptedFrames = session.AcceptedFrames();
-    if (!written) {
-        result.errorKey = session.ErrorKey();
-        result.detail = session.Detail();
-        return result;
-    }
-    if (verify)
-        VerifyWrite(session, device, image, code, backup, result);
-    return result;
-}
-
-void VerifyWrite(TDeviceSession& session, const TConfigView& device, const TDeviceFrame& image,
+void VerifyWrite(TDataCommunicationT& link, const TConfigView& device, const TDeviceFrame& image,
                  const QByteArray& code, const QString& backup, TWriteResult& result) {
-    result.verify = VerifyWrittenSettings(session.Link(), device, WrittenImage(image), code);
+    result.verify = VerifyWrittenSettings(link, device, WrittenImage(image), code);
     if (result.verify.result == TVerifyResult::Passed)
         return;
     result.errorKey = QString::fromLatin1(verify_key::VerifyFailed);

@@ -78,20 +78,13 @@ struct TWriteResult {
     [[nodiscard]] bool Succeeded() const { return errorKey.isEmpty(); }
 };
 
-// Writes `image` with `code` over `session` (connected), then, with
-// `verify`, reads the settings back and compares them. A refused frame fails
-// with the session's key; a check that finds a difference, or cannot read
-// the settings back, fails with "ErrorVerifyFailed" and a detail that names
-// the settings and the backup (`backup`, when one was made). `device` names
-// the settings (its catalogue; its settings are not used).
-[[nodiscard]] TWriteResult WriteVerified(TDeviceSession& session, const TConfigView& device,
-                                         const TDeviceFrame& image, const QByteArray& code,
-                                         bool verify, const QString& backup);
-
-// The check of WriteVerified alone, after `result` (of a write of `image`
-// that the device took whole) came back: sets `result.verify` and, when it
-// did not pass, the error.
-void VerifyWrite(TDeviceSession& session, const TConfigView& device, const TDeviceFrame& image,
+// After a write of `image` that the device took whole, the settings read
+// back over `link` with `code` and compared: sets `result.verify` and, when
+// the check finds a difference or cannot read the settings back, fails
+// `result` with "ErrorVerifyFailed" and a detail that names the settings and
+// the backup (`backup`, when one was made). `device` names the settings (its
+// catalogue; its settings are not used).
+void VerifyWrite(TDataCommunicationT& link, const TConfigView& device, const TDeviceFrame& image,
                  const QByteArray& code, const QString& backup, TWriteResult& result);
 
 } // namespace r52

@@ -186,12 +186,7 @@ TWriteResult TSafeWrite::AfterWrite(const TDeviceFrame& image, const QByteArray&
     if (acceptedFrames == 2 && VerifyAfterWrite()) {
         DevLog(QStringLiteral("Reading the settings back to compare them with those written."));
         ShowWaitWindow(form_);
-        result.verify =
-            VerifyWrittenSettings(form_.Link(), DeviceView(image), WrittenImage(image), code);
-        if (result.verify.result != TVerifyResult::Passed) {
-            result.errorKey = QLatin1String(verify_key::VerifyFailed);
-            result.detail = VerifyFailureDetail(result.verify, record.backup);
-        }
+        VerifyWrite(form_.Link(), DeviceView(image), image, code, record.backup, result);
         DevLog(result.Succeeded() ? QStringLiteral("Verify passed.")
                                   : QStringLiteral("Verify failed: ") + result.detail);
     }
