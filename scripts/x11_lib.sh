@@ -60,6 +60,8 @@ gone() { ! visible | grep -qx "$1"; }
 
 # Waits for the tool's main window and sets `main` to it.
 main_title() { xdotool search --onlyvisible --pid "$tool" --name 'R52config' >/dev/null 2>&1; }
+# The main window is up, or the tool has ended (for a caller that starts it again).
+main_or_ended() { main_title || ! kill -0 "$tool" 2>/dev/null; }
 wait_main_window() {
     wait_until "main window" main_title
     main=$(xdotool search --onlyvisible --pid "$tool" --name 'R52config' | head -n 1)

@@ -49,11 +49,7 @@ start_tool
 # A display that refuses the tool's first connection (seen now and then on a
 # loaded machine, after the display had answered) gets one more try; the
 # tool's reason stays in the output.
-for _ in $(seq $((limit * 10))); do
-    main_title && break
-    kill -0 "$tool" 2>/dev/null || break
-    sleep 0.1
-done
+wait_until "main window or end of r52config" main_or_ended
 if ! kill -0 "$tool" 2>/dev/null && grep -q "cannot open its window" "$work/tool.log"; then
     echo "note: $(cat "$work/tool.log") Starting it once more." >&2
     start_tool
