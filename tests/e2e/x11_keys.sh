@@ -43,7 +43,7 @@ export LC_ALL=C.UTF-8
 start_tool() {
     "$bin/r52config" --demo >"$work/tool.log" 2>&1 &
     tool=$!
-    pids+=($tool)
+    pids+=("$tool")
 }
 start_tool
 # A display that refuses the tool's first connection (seen now and then on a
