@@ -32,7 +32,7 @@ QString DifferenceText(const TBackupChoice& b) {
         return lang.Translate(QStringLiteral("backupSameAsDevice"));
     QStringList names;
     for (const TSettingChange& c : b.differences)
-        names << SettingWords(c, true);
+        names << ChangeWords(c, true);
     return QStringLiteral("%1: %2").arg(b.differences.size()).arg(names.join(QStringLiteral(", ")));
 }
 
@@ -40,9 +40,9 @@ QString DifferenceText(const TBackupChoice& b) {
 QString DifferenceLines(const TBackupChoice& b) {
     QStringList lines;
     for (const TSettingChange& c : b.differences)
-        lines << (c.secret ? QStringLiteral("%1: %2").arg(SettingWords(c, true), ShownNewValue(c))
+        lines << (c.secret ? QStringLiteral("%1: %2").arg(ChangeWords(c, true), ShownNewValue(c))
                            : QStringLiteral("%1: %2 -> %3")
-                                 .arg(SettingWords(c, true), ShownBefore(c, TGLanguage::Instance()),
+                                 .arg(ChangeWords(c, true), ShownBefore(c, TGLanguage::Instance()),
                                       ShownNewValue(c)));
     return lines.join(u'\n');
 }

@@ -64,7 +64,7 @@ void TWriteChangesFrm::SetChanges(const std::vector<TSettingChange>& changes) {
     for (int row = 0; row < grid_->rowCount(); ++row) {
         const TSettingChange& c = changes[static_cast<std::size_t>(row)];
         grid_->setItem(row, 0, Cell(c.network == 0 ? QString() : QString::number(c.network)));
-        grid_->setItem(row, 1, Cell(SettingWords(c, false)));
+        grid_->setItem(row, 1, Cell(ChangeWords(c, false)));
         grid_->setItem(row, 2, Cell(ShownBefore(c, lang)));
         grid_->setItem(row, 3, Cell(ShownNewValue(c)));
     }
@@ -77,10 +77,6 @@ bool TWriteChangesFrm::AskAgain() const {
 
 void TWriteChangesFrm::SetAskAgain(bool on) {
     askAgain_->setChecked(on);
-}
-
-QString SettingWords(const TSettingChange& change, bool withNetwork) {
-    return ChangeWords(change, withNetwork);
 }
 
 QString ShownNewValue(const TSettingChange& change) {

@@ -32,10 +32,7 @@ private:
     QCheckBox* askAgain_;
 };
 
-// The changed setting in the user's words and language, as the pages name it
-// ("Date of last change"; with `withNetwork` "Network 1 Account ID").
-[[nodiscard]] QString SettingWords(const TSettingChange& change, bool withNetwork);
-// Its new value as shown: a code change says so without a code.
+// A change's new value as shown: a code change says so without a code.
 [[nodiscard]] QString ShownNewValue(const TSettingChange& change);
 
 // Runs the question modally (translated, forgotten by the translation engine
