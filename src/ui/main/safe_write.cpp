@@ -223,8 +223,8 @@ bool TSafeWrite::RestorePrevious() {
         Show(TMessageKind::Information, T(QStringLiteral("noBackups")));
         return false;
     }
-    const TJournalContents journal = journal_.Read(
-        TBackupStore::DeviceName(ParseDeviceInfo(form_.PacketManager().Get(1)->Record())));
+    const TDeviceInfo info = ParseDeviceInfo(form_.PacketManager().Get(1)->Record());
+    const TJournalContents journal = journal_.Read(TBackupStore::DeviceName(info));
     const int chosen =
         chooser_ ? chooser_(choices) : ChooseBackup(form_.HostWidget(), choices, journal);
     if (chosen < 0 || chosen >= static_cast<int>(choices.size()))
@@ -233,7 +233,6 @@ bool TSafeWrite::RestorePrevious() {
     const OpenConfigResult file = OpenConfigFile(path, {});
     // A backup of this device: the device's current codes decide, whatever
     // codes it held when the backup was taken.
-    const TDeviceInfo info = ParseDeviceInfo(form_.PacketManager().Get(1)->Record());
     const bool sameDevice =
         file.info.hasSerial && info.hasSerial && file.info.serial == info.serial;
     const TFileWritePlan plan = PlanFileWrite(
